@@ -1,0 +1,51 @@
+#include "common/fonts.h"
+#include "quiz/form3.h"
+#include "quiz/soundoutput.h"
+#include "quiz/wavplayer.h"
+#include "settings/options.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool displayAvailable()
+{
+    // Qt aborts with a core dump when it cannot reach a display; say it plainly instead.
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!displayAvailable()) {
+        std::fputs("tsifrokhod: нет графического дисплея (переменная DISPLAY не задана), окно открыть негде.\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    // Qt's own dialogs and buttons speak Russian like the rest of the program.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+
+    installFontSubstitutes();
+
+    Options options; // the five settings, in force for the whole run
+    SoundOutput soundOutput;
+    Form3 mainWindow(options, wavPlayerFactory(soundOutput), QuestionGenerator());
+    mainWindow.show();
+    return app.exec();
+}

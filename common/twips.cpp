@@ -1,0 +1,24 @@
+#include "common/twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+int twipsToPixels(int twips, qreal logicalDpi)
+{
+    return int(std::lround(twips * logicalDpi / 1440.0));
+}
+
+QRect placeRect(const Place &place, qreal logicalDpi)
+{
+    return QRect(twipsToPixels(place.left, logicalDpi), twipsToPixels(place.top, logicalDpi),
+                 twipsToPixels(place.width, logicalDpi), twipsToPixels(place.height, logicalDpi));
+}
+
+qreal logicalDpiOf(const QWidget *widget)
+{
+    const QScreen *screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}

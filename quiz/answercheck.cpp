@@ -1,0 +1,27 @@
+#include "quiz/answercheck.h"
+
+#include "common/numbertext.h"
+
+#include <cmath>
+
+Verdict judgeEntry(const QString &entry, const QString &product)
+{
+    const double value = leadingNumberValue(entry);
+    if (value < 1 || value > 99)
+        return Verdict::Invalid;
+    return textEquals(entry, product) ? Verdict::Right : Verdict::Wrong;
+}
+
+QString productText(const QString &secondFactor, const QString &firstFactor, const QLocale &locale)
+{
+    // The factor boxes hold only the program's own single digits, which always read.
+    const double product = plainNumberValue(secondFactor, locale).value_or(0.0)
+        * plainNumberValue(firstFactor, locale).value_or(0.0);
+    return numberText(std::llround(product));
+}
+
+QString wrongVerdict(const QString &factorA, const QString &factorB, const QString &product)
+{
+    return QStringLiteral("Неправильно !    ") + factorA + QStringLiteral(" x ") + factorB
+        + QStringLiteral(" = ") + product + QStringLiteral("   Продолжайте !");
+}

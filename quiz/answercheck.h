@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// How the check judges an entry in the answer box, and the verdict lines it writes.
+
+enum class Verdict { Invalid, Right, Wrong };
+
+// An entry is valid when its leading number lies from 1 to 99; a valid entry is right only
+// when it equals the product's text exactly.
+Verdict judgeEntry(const QString &entry, const QString &product);
+
+// The text of the product of the two factor texts on show.
+QString productText(const QString &secondFactor, const QString &firstFactor,
+                    const QLocale &locale = QLocale());
+
+QString wrongVerdict(const QString &factorA, const QString &factorB, const QString &product);
+
+inline const QString kStartPrompt = QStringLiteral("Введите ответ и нажмите проверку !");
+inline const QString kInvalidEntryMessage = QStringLiteral("Вы ввели неверные данные!   Повторите ввод!");
+inline const QString kRightVerdict = QStringLiteral("Молодец, Правильно ! Введите следующий ответ !");

@@ -1,0 +1,411 @@
+#include "quiz/form3.h"
+
+#include "common/clickablepicture.h"
+#include "common/colors.h"
+#include "common/fonts.h"
+#include "common/handcursor.h"
+#include "common/numbertext.h"
+#include "common/twips.h"
+#include "quiz/answerbox.h"
+#include "quiz/answercheck.h"
+#include "quiz/form4.h"
+#include "quiz/keypad.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+
+#include <cmath>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Обучение таблице умножения");
+
+constexpr int kClientWidth = 5520; // twips
+constexpr int kClientHeight = 3465;
+
+constexpr Place kPlaces[] = {
+    {"Label1", 60, 240, 2055, 255},   {"Text1", 2160, 150, 315, 555},   {"Label2", 2790, 240, 255, 375},
+    {"Text2", 3240, 120, 315, 555},   {"Label6", 3840, 150, 255, 495},  {"Text3", 4320, 120, 550, 555},
+    {"Label5", 90, 1080, 975, 285},   {"Label7", 1035, 1080, 495, 360}, {"Label3", 120, 1500, 975, 270},
+    {"Label8", 1060, 1485, 435, 300}, {"Text4", 1680, 1080, 3735, 735}, {"Command2", 4080, 2400, 1095, 375},
+    {"Image1", 5010, 2910, 480, 480},
+    {"Command1", 240, 2040, 495, 495},  {"Command3", 960, 2040, 495, 495},  {"Command4", 1680, 2040, 495, 495},
+    {"Command5", 2400, 2040, 495, 495}, {"Command6", 3120, 2040, 495, 495}, {"Command7", 240, 2760, 495, 495},
+    {"Command8", 960, 2760, 495, 495},  {"Command9", 1680, 2760, 495, 495}, {"Command10", 2400, 2760, 495, 495},
+    {"Command11", 3120, 2760, 495, 495},
+};
+
+// The keypad in tab order: Command1 enters 1, Command3 .. Command10 enter 2 .. 9, Command11 enters 0.
+constexpr const char *kKeypadNames[10] = {"Command1", "Command3", "Command4", "Command5", "Command6",
+                                          "Command7", "Command8", "Command9", "Command10", "Command11"};
+constexpr char kKeypadDigits[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
+
+constexpr qint32 kBoxColor = 0x00FFFF00;     // cyan
+constexpr qint32 kKeypadColor = 0x0000FFFF;  // yellow
+constexpr qint32 kCheckColor = 0x0000FF00;   // green
+constexpr qint32 kVerdictColor = 0x000000FF; // red
+
+const QString kArial = QStringLiteral("Arial");
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QFont &font)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+QLineEdit *makeFactorBox(QWidget *parent, const char *name, const QString &accessibleName)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(accessibleName);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignCenter);
+    box->setFont(windowFont(kSansSerif, 18, true));
+    box->setCursor(Qt::ArrowCursor);
+    return box;
+}
+
+void setBoxColors(QWidget *box, qint32 background, qint32 text)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, colorFromBgr(background));
+    palette.setColor(QPalette::Text, colorFromBgr(text));
+    box->setPalette(palette);
+}
+
+void setButtonColor(QPushButton *button, qint32 face)
+{
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, colorFromBgr(face));
+    button->setPalette(palette);
+}
+
+// A label that sizes itself keeps its width and takes the height its text needs.
+void fitHeight(QLabel *label)
+{
+    label->setFixedHeight(label->heightForWidth(label->width()));
+}
+
+} // namespace
+
+Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGenerator generator, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_options(options)
+    , m_generator(std::move(generator))
+    , m_endProgram([] { QCoreApplication::exit(0); })
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/calculator.png")));
+    setAccessibleName(kCaption);
+
+    createControls();
+    placeControls();
+    connectControls();
+
+    MCIWnd1 = openPlayer(QStringLiteral("sound/bum.wav"));
+    MCIWnd2 = openPlayer(QStringLiteral("sound/Good.wav"));
+    MCIWnd3 = openPlayer(QStringLiteral("sound/hello.wav"));
+
+    Form_Load();
+    Text3->setFocus(Qt::OtherFocusReason);
+}
+
+Form3::~Form3()
+{
+    delete m_resultsWindow;
+    delete m_settingsWindow;
+}
+
+void Form3::setEndProgram(std::function<void()> endProgram)
+{
+    m_endProgram = std::move(endProgram);
+}
+
+QWidget *Form3::resultsWindow() const
+{
+    return m_resultsWindow;
+}
+
+QWidget *Form3::settingsWindow() const
+{
+    return m_settingsWindow;
+}
+
+void Form3::createControls()
+{
+    setAutoFillBackground(true);
+
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Сколько будет:"), windowFont(kArial, 12, true));
+    Label1->setAccessibleDescription(QStringLiteral("Вопрос: произведение двух чисел"));
+    Text1 = makeFactorBox(this, "Text1", QStringLiteral("Первый множитель"));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("X"), windowFont(kSansSerif, 13.5, true));
+    Label2->setAccessibleDescription(QStringLiteral("Знак умножения"));
+    Text2 = makeFactorBox(this, "Text2", QStringLiteral("Второй множитель"));
+    Label6 = makeLabel(this, "Label6", QStringLiteral("="), windowFont(kSansSerif, 24, true));
+    Label6->setAccessibleDescription(QStringLiteral("Знак равенства"));
+
+    Text3 = new AnswerBox(this);
+    Text3->setObjectName(QStringLiteral("Text3"));
+    Text3->setAccessibleName(QStringLiteral("Ответ"));
+    Text3->setAccessibleDescription(QStringLiteral("Введите произведение и нажмите Enter"));
+    Text3->setFont(windowFont(kSansSerif, 18, true));
+    Text3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Text3->setMaxLength(kAnswerMaxLength);
+    Text3->setCursor(Qt::WhatsThisCursor);
+    Text3->setToolTip(QStringLiteral("Здесь должен быть правильный ответ !"));
+
+    Label5 = makeLabel(this, "Label5", QStringLiteral("Тест №"), windowFont(kArial, 12, true));
+    Label5->setWordWrap(true);
+    Label5->setAccessibleDescription(QStringLiteral("Номер теста"));
+    Label7 = makeLabel(this, "Label7", QString(), windowFont(kSansSerif, 12, true));
+    Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label7->setWordWrap(true);
+    Label7->setAccessibleDescription(QStringLiteral("Номер текущего теста"));
+    Label3 = makeLabel(this, "Label3", QStringLiteral("Ошибок:"), windowFont(kArial, 11.25, true));
+    Label3->setWordWrap(true);
+    Label3->setAccessibleDescription(QStringLiteral("Число ошибок"));
+    Label8 = makeLabel(this, "Label8", QString(), windowFont(kSansSerif, 12, true));
+    Label8->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label8->setWordWrap(true);
+    Label8->setAccessibleDescription(QStringLiteral("Число неправильных ответов в этом цикле тестов"));
+
+    Text4 = new QTextEdit(this);
+    Text4->setObjectName(QStringLiteral("Text4"));
+    Text4->setAccessibleName(QStringLiteral("Сообщение программы"));
+    Text4->setReadOnly(true);
+    Text4->setAcceptRichText(false);
+    Text4->setFont(windowFont(kSansSerif, 12, true));
+    Text4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Text4->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    Text4->document()->setDocumentMargin(1);
+    Text4->viewport()->setCursor(Qt::ArrowCursor);
+    Text4->setToolTip(QStringLiteral("Здесь вы увидите нужную информацию !"));
+
+    setBoxColors(Text1, kBoxColor, 0);
+    setBoxColors(Text2, kBoxColor, 0);
+    setBoxColors(Text3, kBoxColor, 0);
+    setBoxColors(Text4, kBoxColor, kVerdictColor);
+
+    const QCursor hand = handCursor();
+    for (int i = 0; i < 10; ++i) {
+        auto *button = new QPushButton(this);
+        button->setObjectName(QLatin1String(kKeypadNames[i]));
+        button->setAccessibleName(QStringLiteral("Цифра %1").arg(QLatin1Char(kKeypadDigits[i])));
+        button->setIcon(QIcon(QStringLiteral(":/pictures/digit%1.png").arg(QLatin1Char(kKeypadDigits[i]))));
+        button->setAutoDefault(true); // Enter on a focused button clicks it
+        button->setCursor(hand);
+        setButtonColor(button, kKeypadColor);
+        keypad[i] = button;
+    }
+
+    Command2 = new QPushButton(QStringLiteral("Проверка"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setFont(windowFont(kSansSerif, 8.25, true));
+    Command2->setDefault(true);
+    Command2->setAutoDefault(true);
+    Command2->setCursor(hand);
+    Command2->setToolTip(QStringLiteral("После ввода ответа нажми на меня !"));
+    setButtonColor(Command2, kCheckColor);
+
+    Image1 = new ClickablePicture(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("Настройки"));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/settings.png")));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setCursor(hand);
+    Image1->setToolTip(QStringLiteral("Настройки"));
+
+    // Tab order: the answer box, the check button, the keypad from 1 to 0, then the
+    // read-only boxes.
+    QWidget *order[] = {Text3, Command2, keypad[0], keypad[1], keypad[2], keypad[3], keypad[4], keypad[5],
+                        keypad[6], keypad[7], keypad[8], keypad[9], Text1, Text2, Text4};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void Form3::placeControls()
+{
+    const qreal dpi = logicalDpiOf(this);
+    setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
+    for (const Place &place : kPlaces) {
+        if (auto *control = findChild<QWidget *>(QLatin1String(place.name), Qt::FindDirectChildrenOnly))
+            control->setGeometry(placeRect(place, dpi));
+    }
+    const int iconSide = twipsToPixels(32 * 15, dpi);
+    for (QPushButton *button : keypad)
+        button->setIconSize(QSize(iconSide, iconSide));
+    for (QLabel *label : {Label5, Label3})
+        fitHeight(label);
+}
+
+void Form3::connectControls()
+{
+    connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
+    for (int i = 0; i < 10; ++i) {
+        const QChar digit = QLatin1Char(kKeypadDigits[i]);
+        connect(keypad[i], &QPushButton::clicked, this, [this, digit] { AppendDigit(digit); });
+    }
+    connect(Text3, &AnswerBox::gotFocus, this, &Form3::Text3_GotFocus);
+    connect(Image1, &ClickablePicture::clicked, this, &Form3::Image1_Click);
+}
+
+void Form3::Form_Load()
+{
+    const OptionsLoad load = LoadOptions(m_options);
+    if (!load.message.isEmpty())
+        QMessageBox::warning(nullptr, kCaption, load.message);
+    setBackgroundColor(m_options.BackgroundColor);
+    PlayCue(*MCIWnd3, m_options.SoundAtStart);
+    setVerdictLine(kStartPrompt);
+    ResultsShown = 0;
+    TestNumber = 1;
+    Label7->setText(QStringLiteral("1"));
+    Text3->setText(QString());
+    Label8->setText(QStringLiteral("0"));
+    fitHeight(Label7);
+    fitHeight(Label8);
+    NewQuestion();
+}
+
+void Form3::setBackgroundColor(qint32 bgr)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colorFromBgr(bgr));
+    setPalette(palette);
+}
+
+void Form3::setVerdictLine(const QString &text)
+{
+    Text4->setPlainText(text);
+}
+
+void Form3::NewQuestion()
+{
+    const Factors factors = m_generator.draw();
+    FactorA = numberText(factors.a);
+    FactorB = numberText(factors.b);
+    Text1->setText(FactorA);
+    Text2->setText(FactorB);
+}
+
+void Form3::Command2_Click()
+{
+    // 1. An entry whose leading number is not from 1 to 99 is refused; nothing is counted.
+    const double entryValue = leadingNumberValue(Text3->text());
+    if (entryValue < 1 || entryValue > 99) {
+        setVerdictLine(kInvalidEntryMessage);
+        Text3->setText(QString());
+        Text3->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+
+    // 2.-4. Judge the entry as text against the product of the factors on show.
+    Product = productText(Text2->text(), Text1->text());
+    Answer = Text3->text();
+    if (textEquals(Answer, Product)) {
+        setVerdictLine(kRightVerdict);
+        PlayCue(*MCIWnd2, m_options.SoundOnRight);
+    } else {
+        setVerdictLine(wrongVerdict(FactorA, FactorB, Product));
+        PlayCue(*MCIWnd1, m_options.SoundOnWrong);
+        const double errors = plainNumberValue(Label8->text()).value_or(0.0);
+        Label8->setText(numberText(std::llround(errors + 1)));
+    }
+
+    // 5.
+    Text3->setText(QString());
+
+    // 6. The series ends at the test whose number is TestCount; the results window copies
+    // the counters as they stand now.
+    if (leadingNumberValue(Label7->text()) == m_options.TestCount) {
+        ResultsShown = 1;
+        auto *results = new Form4(this, Label7->text(), Label8->text(), m_endProgram);
+        m_resultsWindow = results;
+        results->show();
+    }
+
+    // 7. A cycle has 99 tests; then both counters start again.
+    if (leadingNumberValue(Label7->text()) == 99) {
+        Label8->setText(QStringLiteral("0"));
+        Label7->setText(QStringLiteral("0"));
+        TestNumber = 0;
+        setVerdictLine(kStartPrompt);
+    }
+
+    // 8.-9.
+    TestNumber = qint16(TestNumber + 1);
+    Label7->setText(numberText(TestNumber));
+    NewQuestion();
+
+    // 10. Once a results window has been shown, the focus stays where the pupil left it.
+    if (ResultsShown == 0)
+        Text3->setFocus(Qt::OtherFocusReason);
+}
+
+void Form3::AppendDigit(QChar digit)
+{
+    Text3->setText(appendDigitText(Text3->text(), digit));
+}
+
+void Form3::Text3_GotFocus()
+{
+    Text3->setCursorPosition(0);
+    Text3->deselect();
+}
+
+void Form3::Image1_Click()
+{
+}
+
+void Form3::showEvent(QShowEvent *event)
+{
+    // Centred on the screen when it opens; the frame is known once the window exists.
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen *screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void Form3::keyPressEvent(QKeyEvent *event)
+{
+    // The check button is the window's default button: Enter anywhere but on a button,
+    // which clicks itself, runs the check.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        Command2_Click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Form3::closeEvent(QCloseEvent *event)
+{
+    // While a child window is open the pupil answers it first.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "quiz/cueplayer.h"
+#include "quiz/questiongenerator.h"
+#include "settings/options.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class AnswerBox;
+class ClickablePicture;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+// The main window: the question, the answer box with its keypad, the verdict line and the
+// test and error counters. It owns the three hidden sound players and opens the results
+// and settings windows.
+class Form3 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // openPlayer opens each of the three sound files as the window is created.
+    Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGenerator generator,
+          QWidget *parent = nullptr);
+    ~Form3() override;
+
+    // What "НЕТ" in the results window does; by default it ends the program's event loop.
+    void setEndProgram(std::function<void()> endProgram);
+
+    void NewQuestion();
+    void Command2_Click(); // the check button "Проверка"
+    void AppendDigit(QChar digit);
+    void Text3_GotFocus();
+    void Image1_Click(); // the settings picture
+
+    qint16 testNumber() const { return TestNumber; }
+    QString factorA() const { return FactorA; }
+    QString factorB() const { return FactorB; }
+    QString product() const { return Product; }
+    QString answer() const { return Answer; }
+    qint16 resultsShown() const { return ResultsShown; }
+    // The results window while it is open.
+    QWidget *resultsWindow() const;
+    // The settings window while it is open.
+    QWidget *settingsWindow() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void placeControls();
+    void connectControls();
+    void Form_Load();
+    void setVerdictLine(const QString &text);
+    void setBackgroundColor(qint32 bgr);
+
+    Options &m_options;
+    QuestionGenerator m_generator;
+    std::function<void()> m_endProgram;
+
+    qint16 TestNumber = 0;  // number of the current test, mirrored in Label7
+    QString FactorA;        // first factor on show, as in Text1
+    QString FactorB;        // second factor on show, as in Text2
+    QString Product;        // the right answer's text, computed by the check
+    QString Answer;         // the entry taken from Text3 by the check
+    qint16 ResultsShown = 0; // 1 once the results window has been opened in this run
+
+    QLabel *Label1 = nullptr;  // "Сколько будет:"
+    QLineEdit *Text1 = nullptr; // first factor
+    QLabel *Label2 = nullptr;  // "X"
+    QLineEdit *Text2 = nullptr; // second factor
+    QLabel *Label6 = nullptr;  // "="
+    AnswerBox *Text3 = nullptr; // the answer box
+    QLabel *Label5 = nullptr;  // "Тест №"
+    QLabel *Label7 = nullptr;  // test number
+    QLabel *Label3 = nullptr;  // "Ошибок:"
+    QLabel *Label8 = nullptr;  // error count
+    QTextEdit *Text4 = nullptr; // the verdict line
+    QPushButton *Command2 = nullptr; // the check button
+    std::array<QPushButton *, 10> keypad{}; // Command1, Command3 .. Command11: digits 1 .. 9, 0
+    ClickablePicture *Image1 = nullptr; // settings picture
+
+    std::unique_ptr<CuePlayer> MCIWnd1; // wrong-answer cue, sound/bum.wav
+    std::unique_ptr<CuePlayer> MCIWnd2; // right-answer cue, sound/Good.wav
+    std::unique_ptr<CuePlayer> MCIWnd3; // start cue, sound/hello.wav
+
+    bool m_placed = false;
+    QPointer<QWidget> m_resultsWindow;
+    QPointer<QWidget> m_settingsWindow;
+};

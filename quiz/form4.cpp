@@ -1,0 +1,177 @@
+#include "quiz/form4.h"
+
+#include "common/colors.h"
+#include "common/fonts.h"
+#include "common/handcursor.h"
+#include "common/numbertext.h"
+#include "common/twips.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kClientWidth = 3810; // twips
+constexpr int kClientHeight = 2880;
+
+struct LabelRow
+{
+    Place place;
+    const char *caption;
+    qint32 color; // 0x00BBGGRR; -1 for the default text colour
+    bool number;  // one of the three counts: larger font, centred
+};
+
+constexpr LabelRow kLabels[] = {
+    {{"Label1", 120, 360, 1395, 375}, "Вы прошли :  ", -1, false},
+    {{"Label2", 1500, 360, 435, 375}, "", 0x00FF0000, true},
+    {{"Label4", 2040, 360, 855, 435}, "тестов,", -1, false},
+    {{"Label3", 2880, 360, 855, 435}, "из них:", -1, false},
+    {{"Label5", 1500, 750, 495, 405}, "", 0x000000FF, true},
+    {{"Label6", 2040, 780, 1755, 315}, "неправильно !", -1, false},
+    {{"Label8", 1530, 1160, 435, 435}, "", 0x0000FF00, true},
+    {{"Label9", 2040, 1170, 1515, 435}, "правильно !", -1, false},
+    {{"Label7", 600, 1860, 2775, 315}, "Желаете продолжить ?", 0x00FF0000, false},
+};
+
+constexpr Place kYes = {"Command1", 390, 2400, 1065, 375};
+constexpr Place kNo = {"Command2", 2220, 2400, 1125, 375};
+
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+
+QPushButton *makeButton(QWidget *parent, const Place &place, const QString &caption, qint32 face,
+                        const QString &toolTip, qreal dpi)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(place.name));
+    button->setFont(windowFont(QStringLiteral("Arial"), 12, true, true));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, colorFromBgr(face));
+    button->setPalette(palette);
+    button->setCursor(handCursor());
+    button->setToolTip(toolTip);
+    button->setAutoDefault(true);
+    button->setGeometry(placeRect(place, dpi));
+    return button;
+}
+
+} // namespace
+
+Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption,
+             std::function<void()> endProgram)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_mainWindow(mainWindow)
+    , m_endProgram(std::move(endProgram))
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Результат теста"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(windowFont(kSansSerif, 9.75, true));
+
+    const qreal dpi = logicalDpiOf(mainWindow);
+    setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
+
+    for (const LabelRow &row : kLabels) {
+        auto *label = new QLabel(QString::fromUtf8(row.caption), this);
+        label->setObjectName(QLatin1String(row.place.name));
+        label->setGeometry(placeRect(row.place, dpi));
+        if (row.color >= 0) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, colorFromBgr(row.color));
+            label->setPalette(palette);
+        }
+        if (row.number) {
+            label->setFont(windowFont(kSansSerif, 12, true));
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        } else {
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+    }
+    Label1 = findChild<QLabel *>(QStringLiteral("Label1"));
+    Label2 = findChild<QLabel *>(QStringLiteral("Label2"));
+    Label3 = findChild<QLabel *>(QStringLiteral("Label3"));
+    Label4 = findChild<QLabel *>(QStringLiteral("Label4"));
+    Label5 = findChild<QLabel *>(QStringLiteral("Label5"));
+    Label6 = findChild<QLabel *>(QStringLiteral("Label6"));
+    Label7 = findChild<QLabel *>(QStringLiteral("Label7"));
+    Label8 = findChild<QLabel *>(QStringLiteral("Label8"));
+    Label9 = findChild<QLabel *>(QStringLiteral("Label9"));
+    Label2->setAccessibleDescription(QStringLiteral("Пройдено тестов"));
+    Label5->setAccessibleDescription(QStringLiteral("Неправильных ответов"));
+    Label8->setAccessibleDescription(QStringLiteral("Правильных ответов"));
+
+    Command1 = makeButton(this, kYes, QStringLiteral("ДА"), 0x0000FF00, QStringLiteral("Продолжить"), dpi);
+    Command2 = makeButton(this, kNo, QStringLiteral("НЕТ"), 0x000000FF, QStringLiteral("Выход из программы"), dpi);
+    Command1->setDefault(true);
+    setTabOrder(Command1, Command2);
+    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
+
+    Form_Load(testsCaption, errorsCaption);
+    Command1->setFocus(Qt::OtherFocusReason);
+}
+
+void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)
+{
+    m_lock.lock(m_mainWindow);
+    Label2->setText(testsCaption);
+    Label5->setText(errorsCaption);
+    // Both captions are the main window's whole-number counters, so they always read.
+    const double tests = plainNumberValue(Label2->text()).value_or(0.0);
+    const double errors = plainNumberValue(Label5->text()).value_or(0.0);
+    Label8->setText(numberText(std::llround(tests - errors)));
+}
+
+void Form4::showEvent(QShowEvent *event)
+{
+    // Centred over the main window.
+    if (m_mainWindow)
+        move(m_mainWindow->geometry().center() - rect().center());
+    QWidget::showEvent(event);
+}
+
+void Form4::Command1_Click()
+{
+    m_answered = true;
+    m_lock.unlock();
+    close();
+}
+
+void Form4::Command2_Click()
+{
+    m_answered = true;
+    m_lock.unlock();
+    m_endProgram();
+}
+
+void Form4::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape: // "НЕТ" is the cancel button
+        Command2_Click();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: // a focused button has clicked itself already; otherwise "ДА"
+        Command1_Click();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void Form4::closeEvent(QCloseEvent *event)
+{
+    // A close by the window manager (Alt+F4) counts as "ДА", so the main window never stays
+    // disabled.
+    if (!m_answered) {
+        m_answered = true;
+        m_lock.unlock();
+    }
+    QWidget::closeEvent(event);
+}
