@@ -209,7 +209,8 @@ void Form3::createControls()
         button->setObjectName(QLatin1String(kKeypadNames[i]));
         button->setAccessibleName(QStringLiteral("Цифра %1").arg(QLatin1Char(kKeypadDigits[i])));
         button->setIcon(QIcon(QStringLiteral(":/pictures/digit%1.png").arg(QLatin1Char(kKeypadDigits[i]))));
-        button->setAutoDefault(true); // Enter on a focused button clicks it
+        button->setAutoDefault(true);       // Enter on a focused button clicks it
+        button->setFocusPolicy(Qt::TabFocus); // a click enters a digit and leaves the focus where it is
         button->setCursor(hand);
         setButtonColor(button, kKeypadColor);
         keypad[i] = button;

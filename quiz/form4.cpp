@@ -128,9 +128,12 @@ void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)
 
 void Form4::showEvent(QShowEvent *event)
 {
-    // Centred over the main window.
-    if (m_mainWindow)
-        move(m_mainWindow->geometry().center() - rect().center());
+    // Centred over the main window, frames included.
+    if (m_mainWindow) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(m_mainWindow->frameGeometry().center());
+        move(frame.topLeft());
+    }
     QWidget::showEvent(event);
 }
 

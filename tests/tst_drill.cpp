@@ -1,0 +1,606 @@
+#include "form3fixture.h"
+
+#include "quiz/form4.h"
+
+#include <QTextEdit>
+
+namespace {
+
+const QString kStartPrompt = QStringLiteral("Введите ответ и нажмите проверку !");
+const QString kInvalid = QStringLiteral("Вы ввели неверные данные!   Повторите ввод!");
+const QString kRight = QStringLiteral("Молодец, Правильно ! Введите следующий ответ !");
+
+QString rightAnswer(const Form3Fixture &f)
+{
+    return QString::number(f.text("Text1")->text().toInt() * f.text("Text2")->text().toInt());
+}
+
+QString wrongVerdict(const QString &a, const QString &b, const QString &product)
+{
+    return QStringLiteral("Неправильно !    ") + a + QStringLiteral(" x ") + b + QStringLiteral(" = ") + product
+        + QStringLiteral("   Продолжайте !");
+}
+
+} // namespace
+
+class TestDrill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wholeCycle_data();
+    void wholeCycle();
+    void entries_data();
+    void entries();
+    void rightAnswerIsRight();
+    void cuesFollowTheirSwitches_data();
+    void cuesFollowTheirSwitches();
+    void resultsWindowCounts_data();
+    void resultsWindowCounts();
+    void resultsWindowLooks();
+    void resultsWindowEnterContinues();
+    void resultsWindowEscEnds();
+    void resultsWindowClosedOtherwise();
+    void mainWindowTakesNoInputUnderResults();
+    void focusAfterFirstResults();
+    void enterOnButtons();
+    void keypad_data();
+    void keypad();
+    void keypadAfterTyping_data();
+    void keypadAfterTyping();
+    void keypadKeepsFocus();
+    void caretAtStartOnFocus_data();
+    void caretAtStartOnFocus();
+
+private:
+    void checkByEnter(Form3Fixture &f, const QString &entry);
+    void checkByClick(Form3Fixture &f, const QString &entry);
+    Form4 *openResults(Form3Fixture &f) { return qobject_cast<Form4 *>(f.form->resultsWindow()); }
+    void runSeries(Form3Fixture &f, int tests, int wrong);
+};
+
+void TestDrill::checkByEnter(Form3Fixture &f, const QString &entry)
+{
+    QTest::keyClicks(f.text("Text3"), entry);
+    QTest::keyClick(f.text("Text3"), Qt::Key_Return);
+}
+
+void TestDrill::checkByClick(Form3Fixture &f, const QString &entry)
+{
+    f.text("Text3")->setText(entry);
+    QTest::mouseClick(f.button("Command2"), Qt::LeftButton);
+}
+
+void TestDrill::runSeries(Form3Fixture &f, int tests, int wrong)
+{
+    for (int i = 0; i < tests; ++i) {
+        const QString right = rightAnswer(f);
+        checkByEnter(f, i < wrong ? QString::number(right.toInt() + 1) : right);
+    }
+}
+
+void TestDrill::wholeCycle_data()
+{
+    QTest::addColumn<int>("testCount");
+    QTest::addColumn<int>("checks");
+
+    QTest::newRow("series of 10, into the second cycle") << 10 << 99 + 12;
+    QTest::newRow("series of 99, into the second cycle") << 99 << 99 + 12;
+    QTest::newRow("series of 1") << 1 << 99 + 3;
+    QTest::newRow("0 never ends a series") << 0 << 2 * 99 + 1;
+    QTest::newRow("100 never ends a series") << 100 << 2 * 99 + 1;
+    QTest::newRow("-1 never ends a series") << -1 << 99 + 1;
+}
+
+void TestDrill::wholeCycle()
+{
+    QFETCH(int, testCount);
+    QFETCH(int, checks);
+
+    Form3Fixture f(QStringLiteral("255,1,1,1,%1\r\n").arg(testCount).toLatin1());
+    QVERIFY(f.showActive());
+
+    int test = 1;    // the model of the counters
+    int errors = 0;
+    int seriesErrors = 0;
+    int resultsWindows = 0;
+    for (int check = 1; check <= checks; ++check) {
+        const QString a = f.text("Text1")->text();
+        const QString b = f.text("Text2")->text();
+        const QString right = rightAnswer(f);
+        const bool wrong = check % 3 == 0 || check % 7 == 0;
+        const QString entry = wrong ? QString::number(right.toInt() + 1 + check % 5) : right;
+        const qsizetype playedBefore = f.cues.played().size();
+        if (check % 2)
+            checkByEnter(f, entry);
+        else
+            checkByClick(f, entry);
+        const QString context = QStringLiteral("check %1").arg(check);
+        const char *where = qPrintable(context);
+
+        if (wrong) {
+            ++errors;
+            ++seriesErrors;
+        }
+        QCOMPARE(f.cues.played().size(), playedBefore + 1);
+        QVERIFY2(f.cues.played().last() == (wrong ? QStringLiteral("bum.wav") : QStringLiteral("Good.wav")), where);
+        QVERIFY2(f.text("Text3")->text().isEmpty(), where);
+
+        const bool seriesEnds = test == testCount;
+        Form4 *results = openResults(f);
+        QVERIFY2(bool(results) == seriesEnds, where);
+        if (seriesEnds) {
+            ++resultsWindows;
+            QVERIFY2(!f.form->isEnabled(), where);
+            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QString::number(test));
+            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QString::number(errors));
+            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label8"))->text(), QString::number(test - errors));
+            QCOMPARE(f.form->resultsShown(), qint16(1));
+        }
+
+        if (test == 99) {
+            test = 1;
+            errors = 0;
+            QVERIFY2(f.verdictLine() == kStartPrompt, where);
+        } else {
+            ++test;
+            QVERIFY2(f.verdictLine() == (wrong ? wrongVerdict(a, b, right) : kRight), qPrintable(f.verdictLine()));
+        }
+        QVERIFY2(f.label("Label7")->text() == QString::number(test), where);
+        QVERIFY2(f.label("Label8")->text() == QString::number(errors), where);
+        QCOMPARE(f.form->testNumber(), qint16(test));
+
+        if (results) {
+            QTest::keyClick(results->focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!f.form->resultsWindow());
+            QVERIFY(f.form->isEnabled());
+            QCOMPARE(f.label("Label7")->text(), QString::number(test));
+        }
+    }
+    QCOMPARE(f.endProgramCalls, 0);
+    const int expectedWindows = testCount >= 1 && testCount <= 99 ? 1 + (checks - testCount) / 99 : 0;
+    QCOMPARE(resultsWindows, expectedWindows);
+    Q_UNUSED(seriesErrors);
+}
+
+void TestDrill::entries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("00") << "00" << false;
+    QTest::newRow("-5") << "-5" << false;
+    QTest::newRow("a5") << "a5" << false;
+    QTest::newRow("blanks only") << "  " << false;
+    QTest::newRow("lone point") << "." << false;
+    QTest::newRow("1 is valid") << "1" << true;
+    QTest::newRow("99 is valid") << "99" << true;
+    QTest::newRow("5a is judged as text") << "5a" << true;
+    QTest::newRow("1. is judged as text") << "1." << true;
+    QTest::newRow("leading zero is wrong") << "08" << true;
+    QTest::newRow("leading blank is wrong") << " 8" << true;
+    QTest::newRow("Cyrillic after a digit") << QString::fromUtf8("8д") << true;
+}
+
+void TestDrill::entries()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, valid);
+
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    QTest::keyClick(f.text("Text3"), Qt::Key_Tab); // the focus elsewhere: an invalid entry brings it back
+    QVERIFY(QApplication::focusWidget() != f.text("Text3"));
+    const QString a = f.text("Text1")->text();
+    const QString b = f.text("Text2")->text();
+    const QString right = rightAnswer(f);
+    QVERIFY(entry != right);
+
+    typeText(f.text("Text3"), entry);
+    QCOMPARE(f.text("Text3")->text(), entry);
+    QTest::keyClick(f.text("Text3"), Qt::Key_Enter);
+
+    QCOMPARE(f.text("Text3")->text(), QString());
+    QCOMPARE(f.cues.played(), QStringList{"hello.wav"} + (valid ? QStringList{"bum.wav"} : QStringList{}));
+    if (valid) {
+        QCOMPARE(f.verdictLine(), wrongVerdict(a, b, right));
+        QCOMPARE(f.label("Label7")->text(), QStringLiteral("2"));
+        QCOMPARE(f.label("Label8")->text(), QStringLiteral("1"));
+        QCOMPARE(f.form->answer(), entry);
+        QCOMPARE(f.form->product(), right);
+    } else {
+        QCOMPARE(f.verdictLine(), kInvalid);
+        QCOMPARE(f.label("Label7")->text(), QStringLiteral("1"));
+        QCOMPARE(f.label("Label8")->text(), QStringLiteral("0"));
+        QCOMPARE(f.form->testNumber(), qint16(1));
+        QCOMPARE(f.text("Text1")->text(), a);
+        QCOMPARE(f.text("Text2")->text(), b);
+        QCOMPARE(f.form->product(), QString());
+    }
+    QCOMPARE(QApplication::focusWidget(), f.text("Text3"));
+}
+
+void TestDrill::rightAnswerIsRight()
+{
+    for (quint64 seed = 1; seed <= 10; ++seed) {
+        Form3Fixture f(QByteArray(), seed);
+        QVERIFY(f.showActive());
+        const QString right = rightAnswer(f);
+        checkByEnter(f, right);
+        QCOMPARE(f.verdictLine(), kRight);
+        QCOMPARE(f.label("Label8")->text(), QStringLiteral("0"));
+        QCOMPARE(f.label("Label7")->text(), QStringLiteral("2"));
+        QCOMPARE(f.cues.played().last(), QStringLiteral("Good.wav"));
+        QCOMPARE(f.form->product(), right);
+    }
+}
+
+void TestDrill::cuesFollowTheirSwitches_data()
+{
+    QTest::addColumn<QByteArray>("optionFile");
+    QTest::addColumn<QStringList>("played"); // after one right and one wrong answer
+
+    QTest::newRow("all on") << QByteArray("255,1,1,1,99\r\n") << QStringList{"hello.wav", "Good.wav", "bum.wav"};
+    QTest::newRow("wrong cue off") << QByteArray("255,1,0,1,99\r\n") << QStringList{"hello.wav", "Good.wav"};
+    QTest::newRow("right cue off") << QByteArray("255,0,1,0,99\r\n") << QStringList{"bum.wav"};
+    QTest::newRow("2 and -1 are off") << QByteArray("255,1,2,-1,99\r\n") << QStringList{"hello.wav"};
+}
+
+void TestDrill::cuesFollowTheirSwitches()
+{
+    QFETCH(QByteArray, optionFile);
+    QFETCH(QStringList, played);
+    Form3Fixture f(optionFile);
+    checkByEnter(f, rightAnswer(f));
+    checkByEnter(f, QStringLiteral("1"));
+    QCOMPARE(f.cues.played(), played);
+}
+
+void TestDrill::resultsWindowCounts_data()
+{
+    QTest::addColumn<int>("wrong");
+    QTest::addColumn<QString>("right");
+
+    QTest::newRow("three wrong") << 3 << "7";
+    QTest::newRow("all right") << 0 << "10";
+    QTest::newRow("all wrong") << 10 << "0";
+}
+
+void TestDrill::resultsWindowCounts()
+{
+    QFETCH(int, wrong);
+    QFETCH(QString, right);
+    Form3Fixture f(QByteArray("255,1,1,1,10\r\n"));
+    QVERIFY(f.showActive());
+    runSeries(f, 10, wrong);
+    Form4 *results = openResults(f);
+    QVERIFY(results);
+    QVERIFY(results->isVisible());
+    QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("10"));
+    QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QString::number(wrong));
+    QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label8"))->text(), right);
+    // Behind it the drill has moved on already.
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("11"));
+}
+
+void TestDrill::resultsWindowLooks()
+{
+    Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
+    QVERIFY(f.showActive());
+    runSeries(f, 1, 0);
+    Form4 *results = openResults(f);
+    QVERIFY(results);
+    QCOMPARE(results->windowTitle(), QStringLiteral("Результат теста"));
+    QCOMPARE(results->size(), QSize(254, 192));
+    QCOMPARE(results->minimumSize(), results->maximumSize());
+    QVERIFY(!results->parentWidget());
+    const Qt::WindowFlags flags = results->windowFlags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // not in the taskbar
+    QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                       | Qt::WindowSystemMenuHint)));
+    QVERIFY(flags & Qt::WindowTitleHint);
+
+    const struct { const char *name; QString caption; QRect rect; QColor color; } labels[] = {
+        {"Label1", QStringLiteral("Вы прошли :  "), QRect(8, 24, 93, 25), QColor()},
+        {"Label2", QStringLiteral("1"), QRect(100, 24, 29, 25), QColor(0, 0, 255)},
+        {"Label4", QStringLiteral("тестов,"), QRect(136, 24, 57, 29), QColor()},
+        {"Label3", QStringLiteral("из них:"), QRect(192, 24, 57, 29), QColor()},
+        {"Label5", QStringLiteral("0"), QRect(100, 50, 33, 27), QColor(255, 0, 0)},
+        {"Label6", QStringLiteral("неправильно !"), QRect(136, 52, 117, 21), QColor()},
+        {"Label8", QStringLiteral("1"), QRect(102, 77, 29, 29), QColor(0, 255, 0)},
+        {"Label9", QStringLiteral("правильно !"), QRect(136, 78, 101, 29), QColor()},
+        {"Label7", QStringLiteral("Желаете продолжить ?"), QRect(40, 124, 185, 21), QColor(0, 0, 255)},
+    };
+    for (const auto &row : labels) {
+        auto *label = results->findChild<QLabel *>(QLatin1String(row.name));
+        QVERIFY2(label, row.name);
+        QCOMPARE(label->text(), row.caption);
+        QCOMPARE(label->geometry(), row.rect);
+        if (row.color.isValid())
+            QCOMPARE(label->palette().color(QPalette::WindowText), row.color);
+        // Every caption fits its box.
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), row.name);
+    }
+    auto *yes = results->findChild<QPushButton *>(QStringLiteral("Command1"));
+    auto *no = results->findChild<QPushButton *>(QStringLiteral("Command2"));
+    QCOMPARE(yes->text(), QStringLiteral("ДА"));
+    QCOMPARE(no->text(), QStringLiteral("НЕТ"));
+    QCOMPARE(yes->geometry(), QRect(26, 160, 71, 25));
+    QCOMPARE(no->geometry(), QRect(148, 160, 75, 25));
+    QCOMPARE(yes->palette().color(QPalette::Button), QColor(0, 255, 0));
+    QCOMPARE(no->palette().color(QPalette::Button), QColor(255, 0, 0));
+    QCOMPARE(yes->toolTip(), QStringLiteral("Продолжить"));
+    QCOMPARE(no->toolTip(), QStringLiteral("Выход из программы"));
+    QVERIFY(yes->font().italic() && yes->font().bold());
+    QCOMPARE(yes->cursor().hotSpot(), QPoint(7, 1));
+    QCOMPARE(results->focusWidget(), yes);
+
+    // Centred over the main window.
+    QVERIFY(QTest::qWaitForWindowExposed(results));
+    const QPoint offset = results->frameGeometry().center() - f.form->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 3, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestDrill::resultsWindowEnterContinues()
+{
+    Form3Fixture f(QByteArray("255,1,1,1,10\r\n"));
+    QVERIFY(f.showActive());
+    runSeries(f, 10, 2);
+    Form4 *results = openResults(f);
+    QVERIFY(results);
+    QVERIFY(!f.form->isEnabled());
+    QTest::keyClick(results->focusWidget(), Qt::Key_Enter);
+    QTRY_VERIFY(!f.form->resultsWindow());
+    QVERIFY(f.form->isEnabled());
+    QCOMPARE(f.endProgramCalls, 0);
+    // Nothing changed behind it, and the answer box takes keys again.
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("11"));
+    QCOMPARE(f.label("Label8")->text(), QStringLiteral("2"));
+    QCOMPARE(f.form->focusWidget(), f.text("Text3"));
+    QTest::keyClicks(f.text("Text3"), QStringLiteral("12"));
+    QCOMPARE(f.text("Text3")->text(), QStringLiteral("12"));
+
+    // A click on "ДА" does the same at the next series end.
+    f.text("Text3")->clear();
+    runSeries(f, 99, 0);
+    results = openResults(f);
+    QVERIFY(results);
+    QTest::mouseClick(results->findChild<QPushButton *>(QStringLiteral("Command1")), Qt::LeftButton);
+    QTRY_VERIFY(!f.form->resultsWindow());
+    QVERIFY(f.form->isEnabled());
+}
+
+void TestDrill::resultsWindowEscEnds()
+{
+    Form3Fixture f(QByteArray("255,1,1,1,10\r\n"));
+    QVERIFY(f.showActive());
+    runSeries(f, 10, 0);
+    Form4 *results = openResults(f);
+    QVERIFY(results);
+    QTest::keyClick(results->focusWidget(), Qt::Key_Escape);
+    QCOMPARE(f.endProgramCalls, 1);
+    // Nothing is written at the end.
+    QCOMPARE(f.optionFileContent(), QByteArray("255,1,1,1,10\r\n"));
+
+    Form3Fixture g(QByteArray("255,1,1,1,10\r\n"));
+    QVERIFY(g.showActive());
+    runSeries(g, 10, 0);
+    QTest::mouseClick(openResults(g)->findChild<QPushButton *>(QStringLiteral("Command2")), Qt::LeftButton);
+    QCOMPARE(g.endProgramCalls, 1);
+}
+
+void TestDrill::resultsWindowClosedOtherwise()
+{
+    // A close by the window manager counts as "ДА".
+    Form3Fixture f(QByteArray("255,1,1,1,10\r\n"));
+    QVERIFY(f.showActive());
+    runSeries(f, 10, 0);
+    QVERIFY(openResults(f)->close());
+    QTRY_VERIFY(!f.form->resultsWindow());
+    QVERIFY(f.form->isEnabled());
+    QCOMPARE(f.endProgramCalls, 0);
+}
+
+void TestDrill::mainWindowTakesNoInputUnderResults()
+{
+    Form3Fixture f(QByteArray("255,1,1,1,10\r\n"));
+    QVERIFY(f.showActive());
+    runSeries(f, 10, 0);
+    QVERIFY(openResults(f));
+    const QString verdict = f.verdictLine();
+    QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+    QTest::keyClicks(f.text("Text3"), QStringLiteral("5"));
+    QTest::keyClick(f.text("Text3"), Qt::Key_Return);
+    QTest::mouseClick(f.button("Command2"), Qt::LeftButton);
+    QCOMPARE(f.text("Text3")->text(), QString());
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("11"));
+    QCOMPARE(f.verdictLine(), verdict);
+    // Its close box waits for the answer too.
+    QVERIFY(!f.form->close());
+    QVERIFY(f.form->isVisible());
+}
+
+void TestDrill::focusAfterFirstResults()
+{
+    Form3Fixture f(QByteArray("255,1,1,1,2\r\n"));
+    QVERIFY(f.showActive());
+    // Before the first results window a valid check puts the focus into the answer box.
+    f.button("Command2")->setFocus();
+    checkByClick(f, rightAnswer(f));
+    QCOMPARE(f.form->focusWidget(), f.text("Text3"));
+
+    // The check that opens the first results window already leaves the focus where it
+    // was, and "ДА" brings it back there.
+    f.button("Command2")->setFocus();
+    checkByClick(f, rightAnswer(f));
+    QVERIFY(openResults(f));
+    QTest::keyClick(openResults(f)->focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!f.form->resultsWindow());
+    QCOMPARE(f.form->focusWidget(), f.button("Command2"));
+    QVERIFY(f.form->isEnabled());
+
+    // From now on a valid check leaves the focus where it is...
+    QTest::mouseClick(f.button("Command1"), Qt::LeftButton); // the keypad enters "1" without taking the focus
+    QTest::mouseClick(f.button("Command2"), Qt::LeftButton);
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("4"));
+    QCOMPARE(f.form->focusWidget(), f.button("Command2"));
+    // ...and an invalid one still brings it into the answer box.
+    QTest::mouseClick(f.button("Command2"), Qt::LeftButton);
+    QCOMPARE(f.verdictLine(), kInvalid);
+    QCOMPARE(f.form->focusWidget(), f.text("Text3"));
+}
+
+void TestDrill::enterOnButtons()
+{
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    // Enter on a focused digit button enters its digit, as a click would; it runs no check.
+    f.button("Command5")->setFocus();
+    QTest::keyClick(f.button("Command5"), Qt::Key_Return);
+    QCOMPARE(f.text("Text3")->text(), QStringLiteral("4"));
+    QTest::keyClick(f.button("Command5"), Qt::Key_Space);
+    QCOMPARE(f.text("Text3")->text(), QStringLiteral("44"));
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("1"));
+    QCOMPARE(f.verdictLine(), kStartPrompt);
+
+    // Enter on the check button runs the check once.
+    f.text("Text3")->setText(rightAnswer(f));
+    f.button("Command2")->setFocus();
+    QTest::keyClick(f.button("Command2"), Qt::Key_Return);
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("2"));
+    QCOMPARE(f.verdictLine(), kRight);
+    QTest::keyClick(f.text("Text3"), Qt::Key_Tab);
+    QTest::keyClick(f.button("Command2"), Qt::Key_Space);
+    QCOMPARE(f.verdictLine(), kInvalid);
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("2"));
+
+    // Enter in a read-only box runs the check, as in any box that is not a button.
+    f.text("Text1")->setFocus();
+    f.text("Text3")->setText(rightAnswer(f));
+    QTest::keyClick(f.text("Text1"), Qt::Key_Return);
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("3"));
+}
+
+void TestDrill::keypad_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("digits"); // clicked in turn
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("empty, 4") << "" << "4" << "4";
+    QTest::newRow("4, 2") << "4" << "2" << "42";
+    QTest::newRow("42, 7") << "42" << "7" << "7";
+    QTest::newRow("9, 9") << "9" << "9" << "99";
+    QTest::newRow("99, 1") << "99" << "1" << "1";
+    QTest::newRow("10, 5") << "10" << "5" << "5";
+    QTest::newRow("0, 5") << "0" << "5" << "05";
+    QTest::newRow("05, 3") << "05" << "3" << "05";
+    QTest::newRow("00, 0") << "00" << "0" << "00";
+    QTest::newRow("5, 6, 3") << "" << "563" << "3";
+    QTest::newRow("0 then 5 then more") << "" << "0578" << "05";
+    QTest::newRow("zeros") << "" << "000" << "00";
+    QTest::newRow("every digit") << "" << "1234567890" << "90";
+}
+
+void TestDrill::keypad()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, digits);
+    QFETCH(QString, after);
+    const QHash<QChar, const char *> buttons{{u'1', "Command1"}, {u'2', "Command3"}, {u'3', "Command4"},
+                                             {u'4', "Command5"}, {u'5', "Command6"}, {u'6', "Command7"},
+                                             {u'7', "Command8"}, {u'8', "Command9"}, {u'9', "Command10"},
+                                             {u'0', "Command11"}};
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    f.text("Text3")->setText(before);
+    for (const QChar digit : digits)
+        QTest::mouseClick(f.button(buttons.value(digit)), Qt::LeftButton);
+    QCOMPARE(f.text("Text3")->text(), after);
+    // The keypad never runs the check.
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("1"));
+}
+
+void TestDrill::keypadAfterTyping_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after"); // after a click on "6"
+
+    QTest::newRow("typed 5") << "5" << "56";
+    QTest::newRow("typed 12") << "12" << "6";
+    QTest::newRow("typed blank and 5") << " 5" << " 5";
+    QTest::newRow("typed letter") << "a" << "6";
+    QTest::newRow("typed Cyrillic letter") << QString::fromUtf8("д") << "6";
+    QTest::newRow("typed lone minus") << "-" << "6";
+    QTest::newRow("typed lone point") << "." << "6";
+    QTest::newRow("typed blanks") << "  " << "6";
+    QTest::newRow("typed 5a") << "5a" << "6";
+    QTest::newRow("typed emoji") << QString::fromUtf8("😀") << "6";
+}
+
+void TestDrill::keypadAfterTyping()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    typeText(f.text("Text3"), typed);
+    QCOMPARE(f.text("Text3")->text(), typed);
+    QTest::mouseClick(f.button("Command7"), Qt::LeftButton);
+    QCOMPARE(f.text("Text3")->text(), after);
+    // Typing goes on after a click.
+    f.text("Text3")->clear();
+    QTest::mouseClick(f.button("Command6"), Qt::LeftButton);
+    QTest::keyClicks(f.text("Text3"), QStringLiteral("6"));
+    QCOMPARE(f.text("Text3")->text(), QStringLiteral("56"));
+}
+
+void TestDrill::keypadKeepsFocus()
+{
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    QCOMPARE(QApplication::focusWidget(), f.text("Text3"));
+    QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+    QTest::mouseClick(f.button("Command11"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), f.text("Text3"));
+    QCOMPARE(f.text("Text3")->text(), QStringLiteral("10"));
+    // The pupil can go on typing: the keypad did not select the text.
+    QCOMPARE(f.text("Text3")->selectedText(), QString());
+}
+
+void TestDrill::caretAtStartOnFocus_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("by Tab") << "tab";
+    QTest::newRow("by Backtab") << "backtab";
+    QTest::newRow("by a click") << "click";
+}
+
+void TestDrill::caretAtStartOnFocus()
+{
+    QFETCH(QString, how);
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    QLineEdit *box = f.text("Text3");
+    QTest::keyClicks(box, QStringLiteral("42"));
+    QCOMPARE(box->cursorPosition(), 2);
+    if (how == QLatin1String("tab")) {
+        f.control("Text4")->setFocus(); // last in the tab order: Tab wraps round to the answer box
+        QTest::keyClick(f.control("Text4"), Qt::Key_Tab);
+    } else if (how == QLatin1String("backtab")) {
+        f.button("Command2")->setFocus();
+        QTest::keyClick(f.button("Command2"), Qt::Key_Backtab);
+    } else {
+        f.button("Command2")->setFocus();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+    }
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->text(), QStringLiteral("42"));
+    QCOMPARE(box->cursorPosition(), 0);
+    QVERIFY(!box->hasSelectedText());
+}
+
+QTEST_MAIN(TestDrill)
+#include "tst_drill.moc"
