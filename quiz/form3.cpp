@@ -6,10 +6,12 @@
 #include "common/handcursor.h"
 #include "common/numbertext.h"
 #include "common/twips.h"
+#include "common/windowmanagerhints.h"
 #include "quiz/answerbox.h"
 #include "quiz/answercheck.h"
 #include "quiz/form4.h"
 #include "quiz/keypad.h"
+#include "settings/form1.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -124,6 +126,7 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
 
     Form_Load();
     Text3->setFocus(Qt::OtherFocusReason);
+    forbidMoving(this);
 }
 
 Form3::~Form3()
@@ -373,6 +376,10 @@ void Form3::Text3_GotFocus()
 
 void Form3::Image1_Click()
 {
+    // The settings window disables this one until it is left, and recolours it at once.
+    auto *settings = new Form1(this, m_options, [this](qint32 bgr) { setBackgroundColor(bgr); });
+    m_settingsWindow = settings;
+    settings->open();
 }
 
 void Form3::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include "common/handcursor.h"
 #include "common/numbertext.h"
 #include "common/twips.h"
+#include "common/windowmanagerhints.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -113,6 +114,8 @@ Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &er
 
     Form_Load(testsCaption, errorsCaption);
     Command1->setFocus(Qt::OtherFocusReason);
+    forbidMoving(this);
+    skipTaskbar(this);
 }
 
 void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)

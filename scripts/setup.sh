@@ -1,0 +1,51 @@
+# Shared by run.sh and test.sh: installs the Debian packages that are missing and builds
+# the program into build/. Source it; it defines functions only.
+
+# What the program needs to build and run.
+RUN_PACKAGES=(
+    cmake g++ ninja-build pkg-config
+    qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev libsndfile1-dev
+    qt6-translations-l10n fonts-liberation fonts-dejavu-core
+)
+# What the tests need besides: a virtual display with a small window manager, a software
+# sound server with its recorder, and tools that drive and photograph the real window.
+TEST_PACKAGES=(
+    xvfb xauth openbox xdotool x11-utils imagemagick xclip
+    pulseaudio pulseaudio-utils
+    clang libclang-rt-14-dev
+)
+
+missing_packages() {
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed || echo "$package"
+    done
+}
+
+install_packages() {
+    local missing
+    missing=$(missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    local runner=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            runner=(sudo)
+        else
+            echo "Нужны пакеты Debian, а прав на их установку нет (нужен root или sudo):" >&2
+            echo "  apt-get install $(echo $missing)" >&2
+            return 1
+        fi
+    fi
+    echo "Устанавливаю пакеты: $(echo $missing)"
+    export DEBIAN_FRONTEND=noninteractive
+    # A fresh machine may have no package lists yet.
+    if ! "${runner[@]}" apt-get install -y --no-install-recommends $missing; then
+        "${runner[@]}" apt-get update
+        "${runner[@]}" apt-get install -y --no-install-recommends $missing
+    fi
+}
+
+build_program() {
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake --build build
+}
