@@ -5,6 +5,12 @@
 AnswerBox::AnswerBox(QWidget *parent)
     : QLineEdit(parent)
 {
+    // The length limit counts UTF-16 units, so a character outside the basic plane typed or
+    // put into a box with one place left would leave half of it behind. Drop that half.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            setText(text.chopped(1));
+    });
 }
 
 void AnswerBox::focusInEvent(QFocusEvent *event)

@@ -266,6 +266,8 @@ void TestForm3::answerBoxLimit_data()
     QTest::newRow("letters too") << "abc" << "ab";
     QTest::newRow("Cyrillic") << QString::fromUtf8("дар") << QString::fromUtf8("да");
     QTest::newRow("blank and digit") << " 8" << " 8";
+    QTest::newRow("emoji fills the box") << QString::fromUtf8("😀5") << QString::fromUtf8("😀");
+    QTest::newRow("no half an emoji") << QString::fromUtf8("5😀") << "5";
 }
 
 void TestForm3::answerBoxLimit()
@@ -279,6 +281,8 @@ void TestForm3::answerBoxLimit()
     // Text put in by the program is cut too.
     f.text("Text3")->setText(QStringLiteral("1234"));
     QCOMPARE(f.text("Text3")->text(), QStringLiteral("12"));
+    f.text("Text3")->setText(QString::fromUtf8("7😀"));
+    QCOMPARE(f.text("Text3")->text(), QStringLiteral("7"));
 }
 
 void TestForm3::tabOrder()

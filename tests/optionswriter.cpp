@@ -1,0 +1,22 @@
+// Saves option.dat in the working directory over and over, alternating two settings,
+// until it is killed. The save-under-kill test runs it.
+#include "settings/options.h"
+
+#include <cstdio>
+
+int main()
+{
+    Options a = defaultOptions();
+    Options b;
+    b.BackgroundColor = 16777215;
+    b.SoundAtStart = 0;
+    b.SoundOnWrong = 1;
+    b.SoundOnRight = 0;
+    b.TestCount = 20;
+    for (unsigned long i = 0;; ++i) {
+        if (!SaveOptions(i % 2 ? b : a).isEmpty()) {
+            std::fputs("optionswriter: save failed\n", stderr);
+            return 1;
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#include "settings/options.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The settings file must survive the program being killed while it writes: after any kill
+// it holds the old line or the new one, whole.
+class TestSaveKill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void killedWhileSaving();
+};
+
+void TestSaveKill::killedWhileSaving()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("option.dat"));
+    QCOMPARE(SaveOptions(defaultOptions(), file), QString());
+
+    const QByteArray writer = QByteArray(TSIFROKHOD_OPTIONS_WRITER);
+    const QByteArray lineA("255,1,1,1,99\r\n");
+    const QByteArray lineB("16777215,0,1,0,20\r\n");
+    const int kills = qEnvironmentVariableIntValue("TSIFROKHOD_KILLS") > 0
+        ? qEnvironmentVariableIntValue("TSIFROKHOD_KILLS")
+        : 1000;
+    std::mt19937 random(20021222);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 6000);
+    int sawA = 0, sawB = 0;
+
+    for (int kill = 0; kill < kills; ++kill) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (chdir(dir.path().toLocal8Bit().constData()) != 0)
+                _exit(2);
+            execl(writer.constData(), writer.constData(), static_cast<char *>(nullptr));
+            _exit(3);
+        }
+        usleep(useconds_t(delayMicroseconds(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status), "the writer stopped before it was killed");
+
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray content = saved.readAll();
+        QVERIFY2(content == lineA || content == lineB,
+                 qPrintable(QStringLiteral("kill %1 left %2").arg(kill).arg(QString::fromLatin1(content.toPercentEncoding()))));
+        (content == lineA ? sawA : sawB)++;
+
+        // The next start reads it.
+        Options options;
+        QCOMPARE(LoadOptions(options, file).status, OptionsLoad::Status::Read);
+    }
+    // The kills did land in the middle of the writing loop, on both lines.
+    QVERIFY2(sawA > 0 && sawB > 0, qPrintable(QStringLiteral("%1 / %2").arg(sawA).arg(sawB)));
+    qInfo("%d kills: old line %d times, new line %d times; leftover temporary files: %lld", kills, sawA, sawB,
+          qlonglong(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() - 1));
+}
+
+QTEST_GUILESS_MAIN(TestSaveKill)
+#include "tst_savekill.moc"
