@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test with CTest under a virtual display
-# and a software sound server of its own, which it stops again at the end.
+# Installs what is missing, builds, and runs every test: the unit, window and end-to-end
+# tests with CTest under a virtual display and a software sound server of its own (stopped
+# again at the end), a short fuzzing run, and the unit and window tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+#   ./test.sh           everything, a few minutes
+#   ./test.sh --long    longer fuzzing and more kills of a save in progress
+#   ./test.sh --quick   CTest in the normal build only
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/setup.sh
+
+mode=normal
+case "${1:-}" in
+    --long) mode=long ;;
+    --quick) mode=quick ;;
+    "") ;;
+    *) echo "usage: ./test.sh [--long | --quick]" >&2; exit 2 ;;
+esac
 
 install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 build_program
@@ -12,4 +25,18 @@ build_program
 start_desktop
 trap stop_desktop EXIT
 
-ctest --test-dir build --output-on-failure --timeout 600 "$@"
+[ "$mode" = long ] && export TSIFROKHOD_KILLS=20000
+ctest --test-dir build --output-on-failure --timeout 900
+
+[ "$mode" = quick ] && exit 0
+
+scripts/fuzz.sh "$([ "$mode" = long ] && echo 900 || echo 60)"
+
+echo "The unit and window tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTSIFROKHOD_SANITIZE=ON >/dev/null
+cmake --build build-asan
+TSIFROKHOD_KILLS=200 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir build-asan -L unit --output-on-failure --timeout 900
+echo "All tests passed."

@@ -4,10 +4,15 @@
 
 #include <cmath>
 
-Verdict judgeEntry(const QString &entry, const QString &product)
+bool isValidEntry(const QString &entry)
 {
     const double value = leadingNumberValue(entry);
-    if (value < 1 || value > 99)
+    return value >= 1 && value <= 99;
+}
+
+Verdict judgeEntry(const QString &entry, const QString &product)
+{
+    if (!isValidEntry(entry))
         return Verdict::Invalid;
     return textEquals(entry, product) ? Verdict::Right : Verdict::Wrong;
 }

@@ -7,8 +7,10 @@
 
 enum class Verdict { Invalid, Right, Wrong };
 
-// An entry is valid when its leading number lies from 1 to 99; a valid entry is right only
-// when it equals the product's text exactly.
+// An entry is valid when its leading number lies from 1 to 99.
+bool isValidEntry(const QString &entry);
+
+// A valid entry is right only when it equals the product's text exactly.
 Verdict judgeEntry(const QString &entry, const QString &product);
 
 // The text of the product of the two factor texts on show.

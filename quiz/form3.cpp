@@ -312,8 +312,7 @@ void Form3::NewQuestion()
 void Form3::Command2_Click()
 {
     // 1. An entry whose leading number is not from 1 to 99 is refused; nothing is counted.
-    const double entryValue = leadingNumberValue(Text3->text());
-    if (entryValue < 1 || entryValue > 99) {
+    if (!isValidEntry(Text3->text())) {
         setVerdictLine(kInvalidEntryMessage);
         Text3->setText(QString());
         Text3->setFocus(Qt::OtherFocusReason);

@@ -1,8 +1,10 @@
 // Saves option.dat in the working directory over and over, alternating two settings,
-// until it is killed. The save-under-kill test runs it.
+// until it is killed. It writes one byte to its standard output once the first save is
+// done, so that the save-under-kill test knows the loop is running.
 #include "settings/options.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 int main()
 {
@@ -18,5 +20,7 @@ int main()
             std::fputs("optionswriter: save failed\n", stderr);
             return 1;
         }
+        if (i == 0 && write(STDOUT_FILENO, "+", 1) != 1)
+            return 1;
     }
 }

@@ -31,18 +31,26 @@ void TestSaveKill::killedWhileSaving()
         ? qEnvironmentVariableIntValue("TSIFROKHOD_KILLS")
         : 1000;
     std::mt19937 random(20021222);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 6000);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
     int sawA = 0, sawB = 0;
 
     for (int kill = 0; kill < kills; ++kill) {
+        int ready[2];
+        QCOMPARE(pipe(ready), 0);
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            if (chdir(dir.path().toLocal8Bit().constData()) != 0)
+            close(ready[0]);
+            if (chdir(dir.path().toLocal8Bit().constData()) != 0 || dup2(ready[1], STDOUT_FILENO) < 0)
                 _exit(2);
             execl(writer.constData(), writer.constData(), static_cast<char *>(nullptr));
             _exit(3);
         }
+        close(ready[1]);
+        char byte = 0;
+        const bool started = read(ready[0], &byte, 1) == 1;
+        close(ready[0]);
+        QVERIFY2(started, "the writer did not start saving");
         usleep(useconds_t(delayMicroseconds(random)));
         ::kill(child, SIGKILL);
         int status = 0;

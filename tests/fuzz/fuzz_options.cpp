@@ -1,0 +1,23 @@
+// Any bytes as option.dat: the reader never crashes, and whatever it accepts is written back
+// as a line that reads the same.
+#include "settings/options.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
+    const OptionsParse parse = parseOptions(content);
+    if (!parse.ok) {
+        if (parse.problem.isEmpty())
+            std::abort();
+        return 0;
+    }
+    const QByteArray line = optionsLine(parse.options);
+    if (!line.endsWith("\r\n") || line.count(',') != 4)
+        std::abort();
+    const OptionsParse again = parseOptions(line);
+    if (!again.ok || !(again.options == parse.options))
+        std::abort();
+    return 0;
+}
