@@ -1,0 +1,360 @@
+#include "settings/form1.h"
+
+#include "common/clickablepicture.h"
+#include "common/colors.h"
+#include "common/fonts.h"
+#include "common/handcursor.h"
+#include "common/twips.h"
+#include "common/windowmanagerhints.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Настройки");
+const QString kContact = QStringLiteral(TSIFROKHOD_CONTACT);
+
+// The client area, from the screen's top-left corner.
+constexpr Place kWindowPlace = {"Form1", 540, 570, 4110, 4020};
+
+// A frame's controls are placed within their frame.
+constexpr Place kPlaces[] = {
+    {"Frame1", 90, 60, 3915, 1665},
+    {"Check1", 150, 390, 3405, 285},
+    {"Check2", 150, 780, 3555, 315},
+    {"Check3", 150, 1230, 3255, 315},
+    {"Frame2", 90, 1800, 3945, 1155},
+    {"Label2", 240, 870, 3465, 255},
+    {"Label3", 2850, 1080, 540, 60},
+    {"Slider1", 330, 2100, 3465, 555},
+    {"Command1", 930, 3120, 2235, 405},
+    {"Label1", 1380, 3780, 1440, 195},
+    {"Image2", 0, 3570, 480, 480},
+    {"Image1", 3660, 3570, 480, 480},
+};
+
+// Tests in a series for each slider position 1 .. 10.
+constexpr qint16 kTestCounts[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 99};
+constexpr int kPositions = int(std::size(kTestCounts));
+
+constexpr qint32 kCyan = 0x00FFFF00;
+constexpr qint32 kGreen = 0x0000FF00;
+constexpr qint32 kMagenta = 0x00FF00FF;
+
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+
+void fillBackground(QWidget *widget, const QColor &color)
+{
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+}
+
+QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    fillBackground(box, colorFromBgr(kCyan));
+    return box;
+}
+
+ClickablePicture *makePicture(QWidget *parent, const char *name, const QString &file, const QString &accessibleName,
+                              const QString &toolTip)
+{
+    auto *picture = new ClickablePicture(parent);
+    picture->setObjectName(QLatin1String(name));
+    picture->setAccessibleName(accessibleName);
+    picture->setPixmap(QPixmap(file));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setCursor(handCursor());
+    picture->setToolTip(toolTip);
+    return picture;
+}
+
+// A slider position stands for a number of tests while the settings are open; only the
+// ten counts of the scale have one. Anything else is left for the slider to bring into range.
+qint16 positionOfTestCount(qint16 count)
+{
+    const auto found = std::find(std::begin(kTestCounts), std::end(kTestCounts), count);
+    return found == std::end(kTestCounts) ? count : qint16(found - std::begin(kTestCounts) + 1);
+}
+
+qint16 testCountOfPosition(qint16 position)
+{
+    return position >= 1 && position <= kPositions ? kTestCounts[position - 1] : position;
+}
+
+} // namespace
+
+Form1::Form1(QWidget *mainWindow, Options &options, std::function<void(qint32 bgr)> setMainBackground)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_mainWindow(mainWindow)
+    , m_options(options)
+    , m_setMainBackground(std::move(setMainBackground))
+    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kCaption);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(windowFont(kSansSerif, 8.25, false));
+    fillBackground(this, colorFromBgr(kCyan));
+
+    createControls();
+    placeControls();
+    connectControls();
+    Form_Load();
+    Check1->setFocus(Qt::OtherFocusReason);
+    skipTaskbar(this);
+}
+
+void Form1::createControls()
+{
+    Frame1 = new QGroupBox(QStringLiteral("Настройка звукового сопровождения"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    fillBackground(Frame1, colorFromBgr(kCyan));
+    Check1 = makeCheckBox(Frame1, "Check1", QStringLiteral("Звук при запуске программы."));
+    Check2 = makeCheckBox(Frame1, "Check2", QStringLiteral("Звук при неверном результате."));
+    Check3 = makeCheckBox(Frame1, "Check3", QStringLiteral("Звук при правильном результате."));
+
+    Frame2 = new QGroupBox(QStringLiteral("Количество тестов"), this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    fillBackground(Frame2, colorFromBgr(kGreen));
+
+    Label2 = new QLabel(QStringLiteral("   10   20   30    40   50    60    70   80   90    99"), Frame2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAccessibleDescription(QStringLiteral("Шкала ползунка: количество тестов для каждого положения"));
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    fillBackground(Label2, colorFromBgr(kGreen));
+
+    // The frame's green would pass down to it; the strip keeps a label's own face colour.
+    Label3 = new QLabel(QStringLiteral("Label3"), Frame2);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setAccessibleDescription(QStringLiteral("Узкая полоска у шкалы количества тестов"));
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    {
+        const QPalette system = QApplication::palette();
+        QPalette palette = Label3->palette();
+        palette.setColor(QPalette::WindowText, system.color(QPalette::WindowText));
+        Label3->setPalette(palette);
+        fillBackground(Label3, system.color(QPalette::Button));
+    }
+
+    // The slider belongs to the window and lies over the green frame, in front of it.
+    Slider1 = new QSlider(Qt::Horizontal, this);
+    Slider1->setObjectName(QStringLiteral("Slider1"));
+    Slider1->setAccessibleName(QStringLiteral("Количество тестов"));
+    Slider1->setAccessibleDescription(QStringLiteral("Положения от 1 до 10: 10, 20, 30, 40, 50, 60, 70, 80, 90 и 99 тестов"));
+    Slider1->setRange(1, kPositions);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(1);
+    Slider1->setTickPosition(QSlider::TicksBelow);
+    Slider1->setTickInterval(1);
+    Slider1->raise();
+
+    Command1 = new QPushButton(QStringLiteral("Настроить цвет фона"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setFont(windowFont(kSansSerif, 8.25, true, true));
+    Command1->setCursor(handCursor());
+    {
+        QPalette palette = Command1->palette();
+        palette.setColor(QPalette::Button, colorFromBgr(kMagenta));
+        Command1->setPalette(palette);
+    }
+    // Enter does nothing in this window, not even on the focused button.
+    Command1->setAutoDefault(false);
+    Command1->setDefault(false);
+
+    Label1 = new ClickablePicture(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setText(QStringLiteral("Написать автору"));
+    Label1->setAccessibleDescription(QStringLiteral("Ссылка: открывает почтовую программу для письма автору"));
+    Label1->setFont(windowFont(kSansSerif, 8.25, false, false, true));
+    Label1->setCursor(handCursor());
+    Label1->setToolTip(QStringLiteral("Написать письмо автору"));
+    {
+        QPalette palette = Label1->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        Label1->setPalette(palette);
+        fillBackground(Label1, colorFromBgr(kCyan));
+    }
+
+    Image2 = makePicture(this, "Image2", QStringLiteral(":/pictures/head.png"), QStringLiteral("О программе"),
+                         QStringLiteral("О Программе"));
+    Image1 = makePicture(this, "Image1", QStringLiteral(":/pictures/exit.png"),
+                         QStringLiteral("Выход из настроек"),
+                         QStringLiteral("Выход из настроек (с сохранением настроек)"));
+
+    setTabOrder(Check1, Check2);
+    setTabOrder(Check2, Check3);
+    setTabOrder(Check3, Command1);
+    setTabOrder(Command1, Slider1);
+}
+
+void Form1::placeControls()
+{
+    const qreal dpi = logicalDpiOf(m_mainWindow);
+    const QRect client = placeRect(kWindowPlace, dpi);
+    setFixedSize(client.size());
+    setGeometry(client);
+    for (const Place &place : kPlaces) {
+        if (auto *control = findChild<QWidget *>(QLatin1String(place.name)))
+            control->setGeometry(placeRect(place, dpi));
+    }
+    // The link keeps its place and takes the size of its caption.
+    Label1->resize(Label1->sizeHint());
+}
+
+void Form1::connectControls()
+{
+    // Only the pupil's clicks change a switch: a value other than 0 and 1 that the window
+    // shows as off stays as it is until its box is clicked.
+    connect(Check1, &QCheckBox::clicked, this, [this](bool checked) { m_options.SoundAtStart = checked ? 1 : 0; });
+    connect(Check2, &QCheckBox::clicked, this, [this](bool checked) { m_options.SoundOnWrong = checked ? 1 : 0; });
+    connect(Check3, &QCheckBox::clicked, this, [this](bool checked) { m_options.SoundOnRight = checked ? 1 : 0; });
+    connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    connect(Label1, &ClickablePicture::clicked, this, &Form1::Label1_Click);
+    connect(Image2, &ClickablePicture::clicked, this, &Form1::Image2_Click);
+    connect(Image1, &ClickablePicture::clicked, this, &Form1::Image1_Click);
+}
+
+void Form1::Form_Load()
+{
+    m_options.TestCount = positionOfTestCount(m_options.TestCount);
+    Slider1->setValue(m_options.TestCount);
+    // A count the slider cannot show is brought to its nearest end; when the slider stands
+    // there already it reports no change, yet what it shows is what will be saved.
+    Slider1_Change(Slider1->value());
+    if (m_options.SoundOnRight == 1)
+        Check3->setChecked(true);
+    if (m_options.SoundAtStart == 1)
+        Check1->setChecked(true);
+    if (m_options.SoundOnWrong == 1)
+        Check2->setChecked(true);
+}
+
+void Form1::open()
+{
+    show();
+    m_lock.lock(m_mainWindow);
+}
+
+void Form1::setUrlOpener(std::function<bool(const QUrl &)> openUrl)
+{
+    m_openUrl = std::move(openUrl);
+}
+
+void Form1::Slider1_Change(int position)
+{
+    m_options.TestCount = qint16(position);
+}
+
+void Form1::Command1_Click()
+{
+    // Held by a guard: the dialog goes with this window should it be destroyed meanwhile.
+    QPointer<QColorDialog> dialog = new QColorDialog(this);
+    dialog->setObjectName(QStringLiteral("CommonDialog1"));
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    dialog->setCurrentColor(m_dialogColor);
+    const int result = dialog->exec();
+    if (!dialog)
+        return;
+    const QColor chosen = dialog->selectedColor();
+    delete dialog;
+    // A cancelled dialog changes nothing.
+    if (result != QDialog::Accepted || !chosen.isValid())
+        return;
+    m_dialogColor = chosen;
+    const qint32 bgr = bgrFromColor(chosen);
+    m_setMainBackground(bgr);
+    m_options.BackgroundColor = bgr;
+}
+
+void Form1::Image1_Click()
+{
+    leave();
+    close();
+}
+
+void Form1::leave()
+{
+    if (m_left)
+        return;
+    m_left = true;
+    m_options.TestCount = testCountOfPosition(m_options.TestCount);
+    const QString problem = SaveOptions(m_options);
+    if (!problem.isEmpty()) {
+        // The new settings stay in force for this run; only the file keeps the old ones.
+        QMessageBox::warning(this, kCaption,
+                             QStringLiteral("Не удалось сохранить настройки в файл %1: %2.\n\n"
+                                            "Новые настройки действуют до закрытия программы.")
+                                 .arg(QLatin1String(kOptionsFileName), problem));
+    }
+    m_lock.unlock();
+}
+
+void Form1::Image2_Click()
+{
+    AboutText = QStringList{
+        QStringLiteral("Цифроход (ver.3.0)"),
+        QString(),
+        QStringLiteral("Данная  программа  случайным  образом генерирует тесты на проверку"),
+        QStringLiteral("таблицы умножения  и  выводит  итоговый  результат."),
+        QString(),
+        QStringLiteral("Руководство:"),
+        QStringLiteral("Введите ответ с помощью мышки или клавиатуры и нажмите Проверку или Enter."),
+        QString(),
+        QStringLiteral("Автор:"),
+        QStringLiteral("Команда «Цифрохода», 2002, ") + kContact,
+    }.join(QLatin1Char('\n'));
+
+    QMessageBox box(QMessageBox::Information, QStringLiteral("О Программе"), AboutText, QMessageBox::Ok, this);
+    // Plain text keeps the double blanks of the message.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void Form1::Label1_Click()
+{
+    // Without a mail program there is nothing to tell the pupil; the window stays as it is.
+    m_openUrl(QUrl(QStringLiteral("mailto:") + kContact));
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    // The window has neither a default nor a cancel button.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Closing by the window manager (Alt+F4) leaves the settings like the exit picture, so
+    // they are saved and the main window is never left disabled.
+    leave();
+    QWidget::closeEvent(event);
+}
