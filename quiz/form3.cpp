@@ -383,7 +383,8 @@ void Form3::Image1_Click()
 
 void Form3::showEvent(QShowEvent *event)
 {
-    // Centred on the screen when it opens; the frame is known once the window exists.
+    // Centred on the screen when it opens. Under X11 the window manager adds its frame only
+    // after the window is mapped, so there the client area is what gets centred.
     if (!m_placed) {
         m_placed = true;
         if (const QScreen *screen = this->screen()) {

@@ -71,6 +71,8 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &captio
 {
     auto *box = new QCheckBox(caption, parent);
     box->setObjectName(QLatin1String(name));
+    // Buttons fill themselves in the button colour; these show the window's cyan.
+    box->setBackgroundRole(QPalette::Window);
     fillBackground(box, colorFromBgr(kCyan));
     return box;
 }

@@ -899,8 +899,9 @@ void TestForm1::colours()
     QCOMPARE(control->palette().color(QPalette::ColorRole(role)), colour);
     if (role == QPalette::Window)
         QVERIFY(control->autoFillBackground() || control->isWindow());
-    // What the screen shows inside a label with a background of its own.
-    if (qobject_cast<QLabel *>(control) && role == QPalette::Window && control->height() > 2)
+    // What the screen shows inside a label or check box with a background of its own.
+    if ((qobject_cast<QLabel *>(control) || qobject_cast<QCheckBox *>(control)) && role == QPalette::Window
+        && control->height() > 2)
         QCOMPARE(control->grab().toImage().pixelColor(control->width() - 1, control->height() - 1), colour);
 }
 
