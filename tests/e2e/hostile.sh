@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The program in a hostile place: no sound folder, broken sound files, no sound server, a
+# working directory it may not write to, no display. Each case must end in a clear message
+# or silent cues, never in a hang or a crash.
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+
+# start_with COMMAND...: starts the program through a wrapper (env, setpriv) that execs it,
+# so that the process id stays the program's.
+start_with() {
+    [ -z "$PROGRAM_PID" ] || fail "start_with: the program is already running"
+    "$@" "$PROGRAM" >>"$WORK/program.log" 2>&1 &
+    PROGRAM_PID=$!
+}
+
+# drill_a_little ID: a wrong answer, an invalid one and a right one; the window must answer
+# each, so the program neither hangs nor dies on the cues.
+drill_a_little() {
+    answer "$1" 99
+    answer "$1" x
+    read_question "$1"
+    answer "$1" $((QUESTION_A * QUESTION_B))
+    read_question "$1"
+    [[ $VERDICT == *Правильно* ]] || fail "$2: after a right answer the verdict box says \"$VERDICT\""
+    program_running || fail "$2: the program ended while answering"
+}
+
+quiet_log() {
+    if [ -s "$WORK/program.log" ]; then
+        fail "$1: the program printed: $(cat "$WORK/program.log")"
+    fi
+}
+
+# --- no sound folder ---
+fresh_folder no-sound
+rm -r sound
+: >"$WORK/program.log"
+start_program
+main=$(wait_main_window)
+drill_a_little "$main" "no sound folder"
+close_main_window "$main"
+quiet_log "no sound folder"
+expect_file option.dat "$DEFAULT_OPTIONS"
+note "no sound folder: the drill runs silently"
+
+# --- empty, garbage and cut-off sound files ---
+fresh_folder broken-sound
+: >sound/hello.wav
+head -c 4000 /dev/urandom >sound/Good.wav
+head -c 60 "$SOUND_DIR/bum.wav" >sound/bum.wav
+: >"$WORK/program.log"
+start_program
+main=$(wait_main_window)
+drill_a_little "$main" "broken sound files"
+close_main_window "$main"
+quiet_log "broken sound files"
+note "empty, garbage and cut-off WAV files: silent cues, no message"
+
+# --- no sound server ---
+fresh_folder no-server
+: >"$WORK/program.log"
+start_with env PULSE_SERVER=unix:/nonexistent/pulse XDG_RUNTIME_DIR="$WORK/no-runtime"
+main=$(wait_main_window)
+drill_a_little "$main" "no sound server"
+close_main_window "$main"
+quiet_log "no sound server"
+note "no sound server: the window comes up at once and the drill runs silently"
+
+# --- a working directory the program may not write to ---
+# Root may write anywhere, so the program runs as the user nobody there; it needs a copy of
+# itself that nobody can read.
+as_other_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$WORK/bin"
+    cp "$PROGRAM" "$WORK/bin/tsifrokhod"
+    chmod 755 "$WORK" "$WORK/bin" "$WORK/bin/tsifrokhod"
+    PROGRAM="$WORK/bin/tsifrokhod"
+    as_other_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent XDG_RUNTIME_DIR=)
+fi
+
+fresh_folder read-only-new
+chmod 555 .
+start_with "${as_other_user[@]}"
+box=$(wait_for dialog "$MAIN_TITLE")
+[ -z "$(top_windows "$MAIN_TITLE")" ] || fail "read-only folder: the main window is up before the warning is answered"
+keys "$box" Return
+wait_gone "$box"
+main=$(wait_main_window)
+[ ! -e option.dat ] || fail "read-only folder: option.dat was created after all"
+drill_a_little "$main" "read-only folder"
+close_main_window "$main"
+note "read-only folder without option.dat: a warning, then the drill with the defaults"
+
+fresh_folder read-only-settings
+printf '16777215,0,1,0,20\r\n' >option.dat
+chmod 444 option.dat
+chmod 555 .
+start_with "${as_other_user[@]}"
+main=$(wait_main_window)
+[ -z "$(dialog_windows "$MAIN_TITLE")" ] || fail "read-only folder: a warning about a file that reads well"
+read -r _ _ width height <<<"$(client_geometry "$main")"
+click "$main" $((width - 2 - 16)) $((height - 5 - 16))
+settings=$(wait_for dialog "$SETTINGS_TITLE")
+read -r _ _ width height <<<"$(client_geometry "$settings")"
+click "$settings" $((244 + (width - 244) / 2)) $((238 + (height - 238) / 2))
+# The failed save is reported in a box over the settings window; after it the settings
+# close and the main window takes input again.
+for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+    warning=$(dialog_windows "$SETTINGS_TITLE" | grep -v "^$settings\$" || true)
+    [ -n "$warning" ] && break
+    sleep 0.1
+done
+[ -n "$warning" ] || fail "read-only folder: no warning when the settings could not be saved"
+keys "$warning" Return
+wait_gone "$settings"
+program_running || fail "read-only folder: the program ended after a failed save"
+expect_file option.dat $'16777215,0,1,0,20\r\n'
+drill_a_little "$main" "read-only folder after a failed save"
+close_main_window "$main"
+note "read-only option.dat: a warning on leaving the settings, the program goes on"
+PROGRAM=$1
+
+# --- no display ---
+fresh_folder no-display
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$PROGRAM" >"$WORK/no-display.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "no display: the program ended with status $status (expected 1); it printed: $(cat "$WORK/no-display.log")"
+grep -q "дисплея" "$WORK/no-display.log" || fail "no display: no clear message, only: $(cat "$WORK/no-display.log")"
+[ "$(wc -l <"$WORK/no-display.log")" -eq 1 ] || fail "no display: more than one line: $(cat "$WORK/no-display.log")"
+[ ! -e option.dat ] || fail "no display: option.dat was written although no window came up"
+note "no display: one line, status 1"
