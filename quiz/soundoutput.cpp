@@ -1,0 +1,340 @@
+#include "quiz/soundoutput.h"
+
+#include "quiz/wavplayer.h"
+
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QMutex>
+#include <QStringView>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBytesPerFrame = 2;
+constexpr qint32 kMaxBlockFrames = SoundOutput::SampleRate; // one second
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt's PulseAudio layer reports a missing or vanished sound server with warnings, and again
+// at each attempt to reconnect. The program is silent then by design, so those messages (and
+// only those) are dropped.
+bool isSoundServerNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return false;
+    const char *category = context.category ? context.category : "";
+    if (qstrcmp(category, "qt.multimedia.pulseaudio.output") == 0)
+        return true;
+    if (qstrcmp(category, "default") != 0)
+        return false;
+    // Some of them come through operator<< and arrive in quotes.
+    QStringView text(message);
+    if (text.startsWith(u'"'))
+        text = text.mid(1);
+    return text.startsWith(u"PulseAudioService:") || text.startsWith(u"Stream error:")
+        || text.startsWith(u"Failed to get server information")
+        || text.startsWith(u"Failed to get sink information");
+}
+
+void soundServerQuietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (isSoundServerNoise(type, context, message))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
+void quietSoundServerMessages()
+{
+    // Once per process: the reconnect attempts outlive any one SoundOutput.
+    static const bool installed = [] {
+        previousHandler = qInstallMessageHandler(soundServerQuietHandler);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QMutex soundThreadMutex;
+QThread *soundThreadInstance = nullptr;
+
+void stopSoundThread()
+{
+    QMutexLocker locker(&soundThreadMutex);
+    if (!soundThreadInstance)
+        return;
+    soundThreadInstance->quit();
+    // A sound server that stopped answering in the middle of a call must not keep the
+    // program from ending; the thread is then left to the end of the process.
+    if (soundThreadInstance->wait(QDeadlineTimer(2000)))
+        delete soundThreadInstance;
+    soundThreadInstance = nullptr;
+}
+
+// One sound thread for the whole run, ended with the application. Qt makes its connection to
+// the sound server in the thread that first opens a stream and retries it there after a loss,
+// so that thread must outlive every SoundOutput, and reconnecting never blocks the window.
+QThread *soundThread()
+{
+    QMutexLocker locker(&soundThreadMutex);
+    if (!soundThreadInstance) {
+        soundThreadInstance = new QThread;
+        soundThreadInstance->setObjectName(QStringLiteral("sound"));
+        soundThreadInstance->start(QThread::TimeCriticalPriority);
+        qAddPostRoutine(stopSoundThread);
+    }
+    return soundThreadInstance;
+}
+
+} // namespace
+
+SoundOutput::SoundOutput(QObject *parent)
+    : QObject(parent)
+{
+    quietSoundServerMessages();
+    m_sum.resize(kMaxBlockFrames);
+    m_block.resize(kMaxBlockFrames);
+    m_context = new QObject;
+    m_context->moveToThread(soundThread());
+    QMetaObject::invokeMethod(m_context, [this] {
+        m_feedTimer = new QTimer(m_context);
+        m_feedTimer->setTimerType(Qt::PreciseTimer);
+        m_feedTimer->setInterval(FeedPeriodMs);
+        connect(m_feedTimer, &QTimer::timeout, m_context, [this] { service(false); });
+        service(true);
+    });
+}
+
+SoundOutput::~SoundOutput()
+{
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        m_voices.clear();
+    }
+    const QThread *sound = m_context->thread();
+    if (sound && sound->isRunning())
+        QMetaObject::invokeMethod(m_context, [this] { shutDown(); }, Qt::BlockingQueuedConnection);
+    else
+        shutDown(); // after the application: the sound thread is gone
+    delete m_context;
+}
+
+QAudioFormat SoundOutput::mixFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(SampleRate);
+    format.setChannelCount(1);
+    format.setChannelConfig(QAudioFormat::ChannelConfigMono);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+bool SoundOutput::isOpen() const
+{
+    return m_open;
+}
+
+qint32 SoundOutput::bufferFrames() const
+{
+    return m_open ? m_bufferFrames.load() : 0;
+}
+
+int SoundOutput::underrunCount() const
+{
+    return m_underruns;
+}
+
+void SoundOutput::startVoice(WavPlayer *voice)
+{
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        if (!voice || m_voices.contains(voice))
+            return;
+        m_voices.append(voice);
+    }
+    // The sound thread is idle between its ticks, so the first samples go out at once.
+    QMetaObject::invokeMethod(m_context, [this] { service(true); });
+}
+
+void SoundOutput::stopVoice(WavPlayer *voice)
+{
+    QMutexLocker locker(&m_voiceMutex);
+    m_voices.removeAll(voice);
+}
+
+bool SoundOutput::isVoiceActive(const WavPlayer *voice) const
+{
+    QMutexLocker locker(&m_voiceMutex);
+    return std::find(m_voices.cbegin(), m_voices.cend(), voice) != m_voices.cend();
+}
+
+void SoundOutput::setVoicePosition(WavPlayer *voice, qint32 frame)
+{
+    QMutexLocker locker(&m_voiceMutex);
+    voice->m_position = frame;
+}
+
+void SoundOutput::service(bool mayOpen)
+{
+    const bool open = m_sink && m_device && m_sink->state() != QAudio::StoppedState;
+    if (!open) {
+        dropSink();
+        if (mayOpen)
+            openSink();
+    }
+    if (m_open) {
+        writeAhead();
+        return;
+    }
+    bool idle;
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        idle = m_voices.isEmpty();
+    }
+    if (idle) {
+        m_silentClock.invalidate();
+        m_feedTimer->stop();
+        return;
+    }
+    if (!m_feedTimer->isActive())
+        m_feedTimer->start();
+    advanceSilently();
+}
+
+bool SoundOutput::openSink()
+{
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull())
+        return false;
+
+    auto *sink = new QAudioSink(device, mixFormat(), m_context);
+    sink->setBufferSize(qsizetype(SampleRate) * BufferMs / 1000 * kBytesPerFrame);
+    QIODevice *io = sink->start();
+    if (!io || sink->state() == QAudio::StoppedState) {
+        sink->deleteLater();
+        return false;
+    }
+    m_sink = sink;
+    m_device = io;
+    m_wasActive = false;
+    connect(sink, &QAudioSink::stateChanged, m_context, [this](QAudio::State state) {
+        if (state == QAudio::ActiveState) {
+            m_wasActive = true;
+        } else if (state == QAudio::IdleState && m_wasActive) {
+            m_wasActive = false;
+            ++m_underruns;
+        }
+    });
+    m_bufferFrames = qint32(sink->bufferSize() / kBytesPerFrame);
+    m_open = true;
+    m_streamClock.start();
+    m_cushionEndNs = 0;
+    m_silentClock.invalidate();
+    m_feedTimer->start();
+    return true;
+}
+
+void SoundOutput::dropSink()
+{
+    m_open = false;
+    if (!m_sink)
+        return;
+    // The sink may be the sender of the signal being handled; destroying it later is safe.
+    m_sink->disconnect(m_context);
+    m_sink->deleteLater();
+    m_sink = nullptr;
+    m_device.clear();
+}
+
+void SoundOutput::writeAhead()
+{
+    // bytesFree() is negative once the server's stream has failed and Qt has not noticed
+    // yet; a write then would fail inside Qt, so nothing is written until it has.
+    const qsizetype freeBytes = m_sink->bytesFree();
+    if (freeBytes < 0)
+        return;
+    qint64 frames = freeBytes / kBytesPerFrame;
+    const qint64 now = m_streamClock.nsecsElapsed();
+    if (frames > 0 || m_cushionEndNs < now)
+        m_cushionEndNs = now; // the server has taken all of it
+
+    // The stream's buffer is kept short so that a cue starts at once, but that leaves no
+    // room for a stall of a few milliseconds. While a cue sounds, more is queued beyond the
+    // buffer: it costs nothing to the cue already under way, and it drains away after it.
+    bool sounding;
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        sounding = !m_voices.isEmpty();
+    }
+    if (sounding) {
+        const qint64 queued = (m_cushionEndNs - now) * SampleRate / 1000000000;
+        const qint64 extra = std::max<qint64>(qint64(SampleRate) * CushionMs / 1000 - queued, 0);
+        frames += extra;
+        m_cushionEndNs += extra * 1000000000 / SampleRate;
+    }
+    if (frames <= 0)
+        return;
+    frames = std::min<qint64>(frames, kMaxBlockFrames);
+    mixBlock(qint32(frames), true);
+    m_device->write(reinterpret_cast<const char *>(m_block.data()), qint64(frames) * kBytesPerFrame);
+}
+
+void SoundOutput::advanceSilently()
+{
+    if (!m_silentClock.isValid()) {
+        m_silentClock.start();
+        m_silentFrames = 0;
+        return;
+    }
+    const qint64 due = m_silentClock.nsecsElapsed() * SampleRate / 1000000000;
+    for (qint64 frames = due - m_silentFrames; frames > 0;) {
+        const qint32 step = qint32(std::min<qint64>(frames, kMaxBlockFrames));
+        mixBlock(step, false);
+        frames -= step;
+    }
+    m_silentFrames = due;
+}
+
+void SoundOutput::mixBlock(qint32 frames, bool render)
+{
+    if (render)
+        std::fill_n(m_sum.begin(), frames, 0);
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        for (qsizetype i = 0; i < m_voices.size();) {
+            if (m_voices.at(i)->mixInto(render ? m_sum.data() : nullptr, frames))
+                ++i;
+            else
+                m_voices.removeAt(i);
+        }
+    }
+    if (!render)
+        return;
+    for (qint32 i = 0; i < frames; ++i)
+        m_block[size_t(i)] = qint16(std::clamp<qint32>(m_sum[size_t(i)], -32768, 32767));
+}
+
+void SoundOutput::shutDown()
+{
+    m_open = false;
+    delete m_feedTimer;
+    m_feedTimer = nullptr;
+    if (m_sink) {
+        m_sink->disconnect(m_context);
+        m_sink->stop();
+        delete m_sink;
+        m_sink = nullptr;
+    }
+    // Sinks that failed to open or were lost, still waiting to be deleted: Qt's sink runs
+    // the event loop in its destructor, which must not happen in the window's thread.
+    qDeleteAll(m_context->findChildren<QAudioSink *>(Qt::FindDirectChildrenOnly));
+    m_context->moveToThread(thread());
+}
