@@ -23,7 +23,6 @@ start_desktop() {
 
     export XDG_RUNTIME_DIR="$DESKTOP_DIR/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
     pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n \
         -L module-native-protocol-unix -L "module-null-sink sink_name=nullsink" \
         --log-target=file:"$DESKTOP_DIR/pulse.log" >/dev/null 2>&1 || true

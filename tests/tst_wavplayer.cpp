@@ -248,6 +248,9 @@ public:
         env.insert(QStringLiteral("HOME"), m_dir + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir);
         env.remove(QStringLiteral("PULSE_SERVER"));
+        // A desktop's own server (the one test.sh starts) must not be taken for this one.
+        env.remove(QStringLiteral("PULSE_RUNTIME_PATH"));
+        env.remove(QStringLiteral("PULSE_STATE_PATH"));
         m_process = std::make_unique<QProcess>();
         m_process->setProcessEnvironment(env);
         m_process->setStandardOutputFile(QProcess::nullDevice());
@@ -446,6 +449,7 @@ void TstWavPlayer::initTestCase()
     const QString dir = m_runtimeDir->path();
     QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+    qunsetenv("PULSE_RUNTIME_PATH");
     qputenv("PULSE_COOKIE", QFile::encodeName(dir + QStringLiteral("/cookie")));
     qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + dir
                                               + QStringLiteral("/no-server/native")));
