@@ -1,0 +1,474 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks against the reference and reports the figures.
+
+Called by ./bench.sh once the build is done and a desktop (Xvfb, openbox, PulseAudio with a
+null sink) is running: DISPLAY, XDG_RUNTIME_DIR and the rest come from the environment.
+Every measurement is done by bench/benchx; this script only lays out working directories,
+alternates the program and the reference run by run, computes the statistics, prints them
+and (in a full run) writes them into bench/README.md between the figure markers.
+"""
+
+import argparse
+import datetime
+import json
+import math
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+BEGIN = "<!-- figures: written by ./bench.sh, everything up to the end marker is replaced -->"
+END = "<!-- end of figures -->"
+
+FIRST_PAINT_TARGET = 1.10
+CALLGRIND_TARGET = 1.10
+MEMORY_TARGET = 1.15
+RESPONSE_MEDIAN_TARGET = 16.7
+RESPONSE_P99_TARGET = 33.3
+ONSET_TARGET = 10.0
+
+# Inclusive instruction counts picked out of callgrind's profile: what the start-up is made of.
+CALLGRIND_SHARES = [
+    ("dynamic loader (_dl_start: loading and relocating the libraries)", "_dl_start"),
+    ("QApplication constructor (platform plugin, X connection)", "QApplication::QApplication("),
+    ("font matching (QFontDatabasePrivate::findFont, includes the set-up below)", "QFontDatabasePrivate::findFont("),
+    ("  font database set-up (QFontconfigDatabase::populateFontDatabase)", "QFontconfigDatabase::populateFontDatabase("),
+    ("text layout (QTextLine::layout_helper)", "QTextLine::layout_helper("),
+    ("Qt's translations (QTranslator::load)", "QTranslator::load("),
+    ("installFontSubstitutes", "installFontSubstitutes("),
+    ("main window constructor (Form3::Form3)", "Form3::Form3("),
+    ("  its controls (Form3::createControls)", "Form3::createControls("),
+    ("  the three cues (WavPlayer::WavPlayer)", "WavPlayer::WavPlayer("),
+    ("sound output (SoundOutput::SoundOutput)", "SoundOutput::SoundOutput("),
+    ("reference window constructor", "(anonymous namespace)::Window::Window("),
+    ("  reference sound (decode + sink)", "(anonymous namespace)::Sound::Sound("),
+    ("default audio device (QMediaDevices::defaultAudioOutput)", "QMediaDevices::defaultAudioOutput("),
+    ("painting (QWidgetRepaintManager::paintAndFlush)", "QWidgetRepaintManager::paintAndFlush("),
+]
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def percentile(values, p):
+    """Nearest-rank percentile."""
+    if not values:
+        return float("nan")
+    ordered = sorted(values)
+    rank = max(1, math.ceil(p / 100.0 * len(ordered)))
+    return ordered[rank - 1]
+
+
+def span(values, digits=1):
+    if not values:
+        return "–"
+    return f"{min(values):.{digits}f}–{max(values):.{digits}f}"
+
+
+def fit_slope(xs, ys):
+    n = len(xs)
+    if n < 2:
+        return 0.0
+    mx, my = sum(xs) / n, sum(ys) / n
+    sxx = sum((x - mx) ** 2 for x in xs)
+    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx if sxx else 0.0
+
+
+def verdict(value, limit):
+    if value <= limit:
+        return f"met ({value:.2f} ≤ {limit:.2f})"
+    return f"MISSED by {100.0 * (value / limit - 1.0):.0f}% ({value:.2f} > {limit:.2f})"
+
+
+def verdict_ms(value, limit):
+    if value <= limit:
+        return f"met ({value:.1f} ms ≤ {limit:.1f} ms)"
+    return f"MISSED by {value - limit:.1f} ms ({value:.1f} ms > {limit:.1f} ms)"
+
+
+class Bench:
+    def __init__(self, build, quick):
+        self.build = os.path.abspath(build)
+        self.quick = quick
+        self.benchx = os.path.join(self.build, "bench", "benchx")
+        self.programs = {
+            "P": ("tsifrokhod", os.path.join(self.build, "tsifrokhod")),
+            "M": ("reference, Widgets + Multimedia", os.path.join(self.build, "bench", "reference_multimedia")),
+            "B": ("reference, Widgets only", os.path.join(self.build, "bench", "reference_bare")),
+        }
+        self.firstpaint_build = os.path.join(self.build, "bench", "tsifrokhod_firstpaint")
+        self.sounds = os.path.join(self.build, "run", "sound")
+        self.work = tempfile.mkdtemp(prefix="tsifrokhod-bench.")
+        self.results = {}
+        self.log_lines = []
+
+    def say(self, text=""):
+        print(text, flush=True)
+        self.log_lines.append(text)
+
+    def workdir(self, name, options="255,1,1,1,99"):
+        """A fresh working directory with sound/ and option.dat, as the program expects."""
+        path = os.path.join(self.work, name)
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+        shutil.copytree(self.sounds, os.path.join(path, "sound"))
+        with open(os.path.join(path, "option.dat"), "wb") as f:
+            f.write(options.encode() + b"\r\n")
+        return path
+
+    def benchx_run(self, mode, key, cwd, extra=(), env=None, lines=False):
+        program = self.programs[key][1]
+        command = [self.benchx, mode, "--cwd", cwd, *extra, "--", program]
+        done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
+        out = [json.loads(line) for line in done.stdout.splitlines() if line.startswith("{")]
+        if done.returncode != 0 or not out or "error" in out[-1]:
+            raise RuntimeError(f"{' '.join(command)} failed: {done.stdout[-500:]} {done.stderr[-1000:]}")
+        time.sleep(0.2)  # let the window manager and the sound server see the program go
+        return out if lines else out[-1]
+
+    def rounds(self):
+        return (1, 3) if self.quick else (1, 10)
+
+    # First paint and peak memory, in the same runs.
+    def startup(self):
+        warm, counted = self.rounds()
+        order = ["P", "M", "B"]
+        runs = {k: [] for k in order}
+        dirs = {k: self.workdir("startup-" + k) for k in order}
+        for r in range(warm + counted):
+            for k in order:
+                result = self.benchx_run("startup", k, dirs[k], ["--hold-ms", "1000"])
+                if r >= warm:
+                    runs[k].append(result)
+        self.results["startup"] = runs
+
+    # Instructions to the first paint.
+    def callgrind(self):
+        repeats = 1 if self.quick else 2
+        jobs = []
+        binaries = {"P": self.firstpaint_build, "M": self.programs["M"][1], "B": self.programs["B"][1]}
+        env = dict(os.environ, TSIFROKHOD_BENCH_EXIT_AFTER_PAINT="1")
+        for i in range(repeats):
+            for k, binary in binaries.items():
+                cwd = self.workdir(f"callgrind-{k}-{i}")
+                out = os.path.join(cwd, "callgrind.out")
+                command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", binary]
+                jobs.append((k, i, out, subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
+                                                        stderr=subprocess.DEVNULL)))
+        counts = {k: [] for k in binaries}
+        shares = {}
+        for k, i, out, process in jobs:
+            process.wait(timeout=900)
+            total = None
+            with open(out) as f:
+                for line in f:
+                    if line.startswith("summary:") or line.startswith("totals:"):
+                        total = int(line.split()[1])
+            if total is None:
+                raise RuntimeError(f"no instruction count in {out}")
+            counts[k].append(total)
+            if i == 0:
+                shares[k] = self.callgrind_shares(out)
+        self.results["callgrind"] = {"counts": counts, "shares": shares}
+
+    @staticmethod
+    def callgrind_shares(out):
+        annotate = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+                                  capture_output=True, text=True).stdout
+        found = {}
+        pattern = re.compile(r"^\s*([\d,]+) \(\s*[\d.]+%\)\s+(.*)$")
+        for line in annotate.splitlines():
+            m = pattern.match(line)
+            if not m:
+                continue
+            count = int(m.group(1).replace(",", ""))
+            text = m.group(2)
+            function = text.split(":", 1)[1] if ":" in text else text
+            for _, name in CALLGRIND_SHARES:
+                if function.startswith(name):
+                    found[name] = max(found.get(name, 0), count)
+        return found
+
+    # Enter to the verdict painted.
+    def response(self):
+        warm, counted = self.rounds()
+        answers = 30 if self.quick else 100
+        order = ["P", "M"]
+        runs = {k: [] for k in order}
+        dirs = {k: self.workdir("response-" + k) for k in order}
+        for r in range(warm + counted):
+            for k in order:
+                result = self.benchx_run("response", k, dirs[k], ["--answers", str(answers)])
+                if r >= warm:
+                    runs[k].append(result)
+        self.results["response"] = {"answers": answers, "runs": runs}
+
+    # Enter to the cue in the recording.
+    def onset(self):
+        warm, counted = self.rounds()
+        cues = 5 if self.quick else 10
+        calibrations = [self.calibrate()]
+        order = ["P", "M"]
+        runs = {k: [] for k in order}
+        dirs = {k: self.workdir("onset-" + k) for k in order}
+        extra = ["--cues", str(cues), "--gap-ms", "450"]
+        for r in range(warm + counted):
+            for k in order:
+                result = self.benchx_run("onset", k, dirs[k], extra)
+                if r >= warm:
+                    runs[k].append(result)
+        # What the stream's buffer does to the onset: the reference with other buffer sizes.
+        buffers = {}
+        for buffer_ms in (5, 20):
+            env = dict(os.environ, REFERENCE_BUFFER_MS=str(buffer_ms))
+            onsets = []
+            for _ in range(1 if self.quick else 2):
+                onsets += self.benchx_run("onset", "M", dirs["M"], extra, env=env)["onset_ms"]
+            buffers[buffer_ms] = onsets
+        calibrations.append(self.calibrate())
+        self.results["onset"] = {"cues": cues, "runs": runs, "calibrations": calibrations, "buffers": buffers}
+
+    def calibrate(self):
+        done = subprocess.run([self.benchx, "calibrate", "--clicks", "10" if self.quick else "20"],
+                              capture_output=True, text=True, timeout=120)
+        result = json.loads(done.stdout.splitlines()[-1]) if done.stdout.strip() else {"error": done.stderr}
+        if "error" in result:
+            raise RuntimeError("calibration failed: " + result["error"])
+        time.sleep(0.2)
+        return result
+
+    # Ten thousand checks in one run.
+    def drill(self):
+        checks = 2000 if self.quick else 10000
+        block = checks // 10
+        blocks = {}
+        for k in ("P", "M"):
+            cwd = self.workdir("drill-" + k, "255,1,1,1,0")
+            blocks[k] = self.benchx_run("drill", k, cwd, ["--checks", str(checks), "--block", str(block)], lines=True)
+        self.results["drill"] = {"checks": checks, "block": block, "blocks": blocks}
+
+    # The report.
+    def report(self, command):
+        lines = []
+        add = lines.append
+        name = {k: v[0] for k, v in self.programs.items()}
+        cpu = "unknown"
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+        qt = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "qt6-base-dev"], capture_output=True,
+                            text=True).stdout.strip()
+        warm, counted = self.rounds()
+        add(f"Machine: {os.cpu_count()} CPUs (`nproc` {subprocess.run(['nproc'], capture_output=True, text=True).stdout.strip()}), "
+            f"{cpu}; {platform.system()} {platform.release()}; Qt {qt}.  ")
+        add(f"Date: {datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}.  ")
+        add(f"Command: `{command}`" + (" (quick: fewer runs)" if self.quick else "") + ".  ")
+        add(f"Runs alternate the program and the reference; {warm} warm-up round, {counted} counted rounds. "
+            "Figures are medians with the min–max of the counted runs; a ratio is the program's figure "
+            "over the reference's in the same round, pair by pair.")
+        add("")
+
+        runs = self.results["startup"]
+        paint = {k: [r["first_paint_ms"] for r in v] for k, v in runs.items()}
+        hwm = {k: [r["hwm_kb"] / 1024.0 for r in v] for k, v in runs.items()}
+        paint_ratio = [p / m for p, m in zip(paint["P"], paint["M"])]
+        hwm_ratio = [p / m for p, m in zip(hwm["P"], hwm["M"])]
+        add("### Time to first paint (exec → first damage of the window after it is mapped)")
+        add("")
+        add("| program | median ms | min–max ms | ratio to Multimedia reference, median (min–max) |")
+        add("|---|---|---|---|")
+        for k in ("P", "M", "B"):
+            ratios = [p / m for p, m in zip(paint[k], paint["M"])]
+            add(f"| {name[k]} | {median(paint[k]):.1f} | {span(paint[k])} | "
+                f"{median(ratios):.2f} ({span(ratios, 2)}) |")
+        add("")
+        add("Pair by pair (tsifrokhod / Multimedia reference): " + ", ".join(f"{x:.2f}" for x in paint_ratio) + ".")
+        add("")
+        add(f"Target ≤ {FIRST_PAINT_TARGET:.2f} × the Multimedia reference: **{verdict(median(paint_ratio), FIRST_PAINT_TARGET)}**.")
+        add("")
+
+        cg = self.results["callgrind"]
+        counts = cg["counts"]
+        ratio = median(counts["P"]) / median(counts["M"])
+        add("### Instructions from exec to first paint (callgrind, builds that end after the first paint)")
+        add("")
+        add("| program | instructions (Ir), each run | ratio to Multimedia reference |")
+        add("|---|---|---|")
+        for k in ("P", "M", "B"):
+            each = ", ".join(f"{c / 1e6:.1f} M" for c in counts[k])
+            add(f"| {name[k]} | {each} | {median(counts[k]) / median(counts['M']):.2f} |")
+        add("")
+        add(f"Target ≤ {CALLGRIND_TARGET:.2f} × the Multimedia reference: **{verdict(ratio, CALLGRIND_TARGET)}**.")
+        add("")
+        add("Where the instructions go (inclusive counts, millions; the rows nest, so they do not add up):")
+        add("")
+        add(f"| where | {name['P']} | {name['M']} | {name['B']} |")
+        add("|---|---|---|---|")
+        for label, key in CALLGRIND_SHARES:
+            row = [cg["shares"].get(k, {}).get(key) for k in ("P", "M", "B")]
+            if not any(row):
+                continue
+            add(f"| {label} | " + " | ".join(f"{v / 1e6:.1f}" if v else "–" for v in row) + " |")
+        add("")
+
+        add("### Peak memory (VmHWM one second after the first paint)")
+        add("")
+        add("| program | median MiB | min–max MiB | ratio to Multimedia reference, median (min–max) |")
+        add("|---|---|---|---|")
+        for k in ("P", "M", "B"):
+            ratios = [p / m for p, m in zip(hwm[k], hwm["M"])]
+            add(f"| {name[k]} | {median(hwm[k]):.1f} | {span(hwm[k])} | {median(ratios):.3f} ({span(ratios, 3)}) |")
+        add("")
+        add("Pair by pair (tsifrokhod / Multimedia reference): " + ", ".join(f"{x:.3f}" for x in hwm_ratio) + ".")
+        add("")
+        add(f"Target ≤ {MEMORY_TARGET:.2f} × the Multimedia reference: **{verdict(median(hwm_ratio), MEMORY_TARGET)}**.")
+        add("")
+
+        resp = self.results["response"]
+        add(f"### Response: Enter → the verdict painted (first damage in the verdict box), "
+            f"{resp['answers']} answers a run (9, 9, Enter: always wrong)")
+        add("")
+        add("| program | median ms | p99 ms | max ms | run medians min–max ms | ratio of run medians, median (min–max) | timeouts |")
+        add("|---|---|---|---|---|---|---|")
+        pooled = {}
+        run_medians = {}
+        for k in ("P", "M"):
+            pooled[k] = [x for r in resp["runs"][k] for x in r["latency_ms"]]
+            run_medians[k] = [median(r["latency_ms"]) for r in resp["runs"][k]]
+        for k in ("P", "M"):
+            ratios = [p / m for p, m in zip(run_medians[k], run_medians["M"])]
+            timeouts = sum(r["timeouts"] for r in resp["runs"][k])
+            add(f"| {name[k]} | {median(pooled[k]):.2f} | {percentile(pooled[k], 99):.2f} | {max(pooled[k]):.2f} | "
+                f"{span(run_medians[k], 2)} | {median(ratios):.2f} ({span(ratios, 2)}) | {timeouts} |")
+        add("")
+        add(f"Targets: median < {RESPONSE_MEDIAN_TARGET} ms: **{verdict_ms(median(pooled['P']), RESPONSE_MEDIAN_TARGET)}**; "
+            f"p99 < {RESPONSE_P99_TARGET} ms: **{verdict_ms(percentile(pooled['P'], 99), RESPONSE_P99_TARGET)}**.")
+        add("")
+
+        on = self.results["onset"]
+        cals = on["calibrations"]
+        ahead = -median([x for c in cals for x in c["due_to_monitor_ms"]])
+        add(f"### Cue onset: Enter → the first sample of the wrong-answer cue in the monitor's recording, "
+            f"{on['cues']} cues a run")
+        add("")
+        add("| program | median ms | min–max ms | run medians min–max ms | ratio of run medians, median (min–max) | "
+            "on the server's playback clock, median ms | missed / noisy |")
+        add("|---|---|---|---|---|---|---|")
+        onsets = {}
+        on_medians = {}
+        for k in ("P", "M"):
+            onsets[k] = [x for r in on["runs"][k] for x in r["onset_ms"]]
+            on_medians[k] = [median(r["onset_ms"]) for r in on["runs"][k]]
+        for k in ("P", "M"):
+            ratios = [p / m for p, m in zip(on_medians[k], on_medians["M"])]
+            missed = sum(r["missed"] for r in on["runs"][k])
+            noisy = sum(r["noisy"] for r in on["runs"][k])
+            add(f"| {name[k]} | {median(onsets[k]):.2f} | {span(onsets[k], 2)} | {span(on_medians[k], 2)} | "
+                f"{median(ratios):.2f} ({span(ratios, 2)}) | {median(onsets[k]) + ahead:.2f} | {missed} / {noisy} |")
+        for buffer_ms, values in on["buffers"].items():
+            add(f"| reference, {buffer_ms} ms buffer instead of 10 | {median(values):.2f} | {span(values, 2)} | – | – | "
+                f"{median(values) + ahead:.2f} | – |")
+        add("")
+        writes = [median(c["write_to_monitor_ms"]) for c in cals]
+        aheads = [-median(c["due_to_monitor_ms"]) for c in cals]
+        add(f"Calibration, before and after the runs above: clicks of benchx's own, written into a 10 ms PulseAudio "
+            f"stream at known times, show in the recording {' and '.join(f'{w:.2f}' for w in writes)} ms (medians) "
+            f"after they were written, and {' and '.join(f'{a:.2f}' for a in aheads)} ms before the server's "
+            f"playback clock has them due (write time + the latency the stream reports). The column \"on the "
+            f"server's playback clock\" adds the median of all those, {ahead:.2f} ms: when a device with this "
+            f"sink's latency would sound the cue. The cue's own lead-in (its first sample above −40 dBFS in the "
+            f"file, {on['runs']['P'][0]['cue_lead_ms']:.3f} ms) is subtracted throughout.")
+        add("")
+        add(f"Target median ≤ {ONSET_TARGET:.0f} ms: at the monitor **{verdict_ms(median(onsets['P']), ONSET_TARGET)}**; "
+            f"on the playback clock **{verdict_ms(median(onsets['P']) + ahead, ONSET_TARGET)}**.")
+        add("")
+
+        dr = self.results["drill"]
+        add(f"### {dr['checks']:,} checks in one run (keypad 9, keypad 9, Enter; option.dat `255,1,1,1,0`, "
+            f"so no series ends and no results window opens; the cues stay on)")
+        add("")
+        summary = {}
+        for k in ("P", "M"):
+            blocks = dr["blocks"][k]
+            add(f"{name[k]}:")
+            add("")
+            add("| checks | VmRSS MiB | VmHWM MiB | Enter → verdict median ms | p99 ms | max ms | seconds | timeouts |")
+            add("|---|---|---|---|---|---|---|---|")
+            for b in blocks:
+                if b["checks"] == 0:
+                    add(f"| 0 | {b['rss_kb'] / 1024:.2f} | {b['hwm_kb'] / 1024:.2f} | | | | | |")
+                    continue
+                lat = b["latency_ms"]
+                add(f"| {b['checks']:,} | {b['rss_kb'] / 1024:.2f} | {b['hwm_kb'] / 1024:.2f} | {median(lat):.2f} | "
+                    f"{percentile(lat, 99):.2f} | {max(lat):.2f} | {b['seconds']:.1f} | {b['timeouts']} |")
+            add("")
+            counted_blocks = [b for b in blocks if b["checks"] > 0]
+            xs = [b["checks"] / 1000.0 for b in counted_blocks]
+            rss = [b["rss_kb"] for b in counted_blocks]
+            med = [median(b["latency_ms"]) for b in counted_blocks]
+            summary[k] = (rss[-1] - rss[0], fit_slope(xs, rss), med[0], med[-1], fit_slope(xs, med))
+        for k in ("P", "M"):
+            grow, slope, first, last, mslope = summary[k]
+            add(f"- {name[k]}: VmRSS from the first block to the last {grow:+d} KiB "
+                f"(fitted {slope:+.1f} KiB per 1,000 checks); block median response {first:.2f} → {last:.2f} ms "
+                f"(fitted {mslope:+.3f} ms per 1,000 checks).")
+        add("")
+        return lines
+
+    def print_summary(self, lines):
+        self.say("")
+        for line in lines:
+            self.say(line)
+
+
+def write_readme(lines):
+    path = os.path.join(HERE, "README.md")
+    with open(path) as f:
+        text = f.read()
+    if BEGIN not in text or END not in text:
+        raise RuntimeError("bench/README.md has lost its figure markers")
+    head, rest = text.split(BEGIN, 1)
+    _, tail = rest.split(END, 1)
+    with open(path, "w") as f:
+        f.write(head + BEGIN + "\n\n" + "\n".join(lines) + "\n" + END + tail)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--quick", action="store_true")
+    parser.add_argument("--command", default="./bench.sh")
+    args = parser.parse_args()
+
+    bench = Bench(args.build, args.quick)
+    started = time.monotonic()
+    try:
+        for title, step in (("first paint and peak memory", bench.startup), ("callgrind", bench.callgrind),
+                            ("response", bench.response), ("cue onset", bench.onset),
+                            ("checks in one run", bench.drill)):
+            print(f"[{time.monotonic() - started:5.0f} s] {title} …", flush=True)
+            step()
+        lines = bench.report(args.command)
+        bench.print_summary(lines)
+        if args.quick:
+            print("\n(--quick: bench/README.md left as it was)")
+        else:
+            write_readme(lines)
+            print("\nbench/README.md updated.")
+        print(f"Took {time.monotonic() - started:.0f} s.")
+    finally:
+        shutil.rmtree(bench.work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
