@@ -10,13 +10,6 @@ bool isValidEntry(const QString &entry)
     return value >= 1 && value <= 99;
 }
 
-Verdict judgeEntry(const QString &entry, const QString &product)
-{
-    if (!isValidEntry(entry))
-        return Verdict::Invalid;
-    return textEquals(entry, product) ? Verdict::Right : Verdict::Wrong;
-}
-
 QString productText(const QString &secondFactor, const QString &firstFactor, const QLocale &locale)
 {
     // The factor boxes hold only the program's own single digits, which always read.

@@ -5,13 +5,8 @@
 
 // How the check judges an entry in the answer box, and the verdict lines it writes.
 
-enum class Verdict { Invalid, Right, Wrong };
-
 // An entry is valid when its leading number lies from 1 to 99.
 bool isValidEntry(const QString &entry);
-
-// A valid entry is right only when it equals the product's text exactly.
-Verdict judgeEntry(const QString &entry, const QString &product);
 
 // The text of the product of the two factor texts on show.
 QString productText(const QString &secondFactor, const QString &firstFactor,

@@ -1,4 +1,4 @@
-// Any text through the conversions, the keypad rule and the judgement of an entry: nothing
+// Any text through the conversions, the keypad rule and the validity of an entry: nothing
 // crashes, and the rules that the check relies on hold.
 #include "common/numbertext.h"
 #include "quiz/answercheck.h"
@@ -29,11 +29,9 @@ void exercise(const QString &text)
         check(after.size() >= 1 && after.size() <= kAnswerMaxLength);
         check(after.contains(digit) || after == entry);
     }
-    // A valid entry lies from 1 to 99; only the exact product's text is right.
-    const Verdict verdict = judgeEntry(entry, QStringLiteral("56"));
+    // A valid entry lies from 1 to 99.
     const double value = leadingNumberValue(entry);
-    check((verdict == Verdict::Invalid) == (value < 1 || value > 99));
-    check((verdict == Verdict::Right) == (entry == QStringLiteral("56")));
+    check(isValidEntry(entry) == (value >= 1 && value <= 99));
 }
 
 } // namespace
