@@ -1,4 +1,3 @@
-#include "common/fonts.h"
 #include "quiz/form3.h"
 #include "quiz/soundoutput.h"
 #include "quiz/wavplayer.h"
@@ -40,8 +39,6 @@ int main(int argc, char *argv[])
     if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
-
-    installFontSubstitutes();
 
     Options options; // the five settings, in force for the whole run
     SoundOutput soundOutput;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/fonts.h"
 #include "quiz/form3.h"
 #include "recordingplayer.h"
 #include "settings/options.h"
@@ -38,7 +37,6 @@ public:
     // optionFile: the content of option.dat before the start; a null array for none.
     explicit Form3Fixture(const QByteArray &optionFile = QByteArray(), quint64 seed = 2002)
     {
-        installFontSubstitutes();
         QDir::setCurrent(dir.path());
         if (!optionFile.isNull()) {
             QFile file(QStringLiteral("option.dat"));

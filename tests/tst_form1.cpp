@@ -1,5 +1,7 @@
 #include "form3fixture.h"
 
+#include "common/fonts.h"
+
 #include "common/clickablepicture.h"
 #include "settings/form1.h"
 
@@ -929,7 +931,7 @@ void TestForm1::fonts()
     QWidget *control = name == QLatin1String("Form1") ? f.settings.data() : f.setting(name.toLatin1().constData());
     QVERIFY(control);
     const QFont font = control->font();
-    QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(font.family(), windowFontFamily(QStringLiteral("MS Sans Serif")));
     QCOMPARE(font.pointSizeF(), 8.25);
     QCOMPARE(font.bold(), bold);
     QCOMPARE(font.italic(), italic);

@@ -1,6 +1,7 @@
 #include "form3fixture.h"
 
 #include "common/colors.h"
+#include "common/fonts.h"
 
 #include <QMessageBox>
 #include <QTimer>
@@ -202,7 +203,7 @@ void TestForm3::looks()
     };
     for (const auto &row : fonts) {
         const QFont font = f.control(row.name)->font();
-        QCOMPARE(font.family(), QLatin1String(row.family));
+        QCOMPARE(font.family(), windowFontFamily(QLatin1String(row.family)));
         QCOMPARE(font.pointSizeF(), row.size);
         QVERIFY2(font.bold(), row.name);
         QVERIFY2(!font.italic(), row.name);
