@@ -1,6 +1,8 @@
 #include "common/windowmanagerhints.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -25,6 +27,29 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     free(reply);
     return result;
 }
+
+class Restorer : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isMinimized()) {
+                // After the state change has been handled, not inside it.
+                QTimer::singleShot(0, window, [window] {
+                    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+                    window->show();
+                    window->activateWindow();
+                });
+            }
+        }
+        return false;
+    }
+};
 
 // The Motif window manager hints, as window managers still read them.
 enum : uint32_t {
@@ -74,4 +99,9 @@ void skipTaskbar(QWidget *window)
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
     xcb_flush(connection);
+}
+
+void keepRestored(QWidget *window)
+{
+    window->installEventFilter(new Restorer(window));
 }

@@ -8,3 +8,8 @@ class QWidget;
 // these do nothing; window managers that ignore the hints (some do) still let the window move.
 void forbidMoving(QWidget *window);
 void skipTaskbar(QWidget *window);
+
+// A child window that keeps the main window disabled and has no taskbar entry must not
+// disappear into the minimised state, where the pupil could not find it again: it is
+// restored at once if a window manager minimises it anyway.
+void keepRestored(QWidget *window);

@@ -116,6 +116,7 @@ Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &er
     Command1->setFocus(Qt::OtherFocusReason);
     forbidMoving(this);
     skipTaskbar(this);
+    keepRestored(this);
 }
 
 void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)

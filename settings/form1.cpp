@@ -124,6 +124,7 @@ Form1::Form1(QWidget *mainWindow, Options &options, std::function<void(qint32 bg
     Form_Load();
     Check1->setFocus(Qt::OtherFocusReason);
     skipTaskbar(this);
+    keepRestored(this);
 }
 
 void Form1::createControls()

@@ -41,6 +41,7 @@ private slots:
     void resultsWindowEnterContinues();
     void resultsWindowEscEnds();
     void resultsWindowClosedOtherwise();
+    void resultsWindowStaysRestored();
     void mainWindowTakesNoInputUnderResults();
     void focusAfterFirstResults();
     void enterOnButtons();
@@ -401,6 +402,20 @@ void TestDrill::resultsWindowClosedOtherwise()
     QTRY_VERIFY(!f.form->resultsWindow());
     QVERIFY(f.form->isEnabled());
     QCOMPARE(f.endProgramCalls, 0);
+}
+
+void TestDrill::resultsWindowStaysRestored()
+{
+    // Minimised, it would leave the pupil with a disabled main window and nothing to answer.
+    Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
+    QVERIFY(f.showActive());
+    runSeries(f, 1, 0);
+    Form4 *results = openResults(f);
+    QVERIFY(results);
+    results->showMinimized();
+    QTRY_VERIFY(!results->isMinimized());
+    QVERIFY(results->isVisible());
+    QVERIFY(!f.form->isEnabled());
 }
 
 void TestDrill::mainWindowTakesNoInputUnderResults()
