@@ -222,6 +222,7 @@ private slots:
     void enterAndEscape();
     void closedLikeExit_data();
     void closedLikeExit();
+    void staysRestored();
     void colourDialog_data();
     void colourDialog();
     void colourDialogStartsBlackInEachOpening();
@@ -587,6 +588,17 @@ void TestForm1::closedLikeExit()
     QCOMPARE(f.options, (Options{255, 1, 1, 0, 99}));
     QVERIFY(f.form->isEnabled());
     QTRY_COMPARE(QApplication::focusWidget(), f.text("Text3"));
+}
+
+void TestForm1::staysRestored()
+{
+    // Minimised, the settings would leave the main window disabled with nothing to click.
+    SettingsFixture f(QByteArray("255,1,1,1,20"));
+    QVERIFY(f.openSettings());
+    f.settings->showMinimized();
+    QTRY_VERIFY(!f.settings->isMinimized());
+    QVERIFY(f.settings->isVisible());
+    QVERIFY(!f.form->isEnabled());
 }
 
 void TestForm1::colourDialog_data()
