@@ -1,5 +1,7 @@
 #include "common/colors.h"
 
+#include <QWidget>
+
 QColor colorFromBgr(qint32 bgr)
 {
     const quint32 value = quint32(bgr);
@@ -10,4 +12,11 @@ qint32 bgrFromColor(const QColor &color)
 {
     const QColor rgb = color.toRgb();
     return qint32(quint32(rgb.red()) | (quint32(rgb.green()) << 8) | (quint32(rgb.blue()) << 16));
+}
+
+void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
 }

@@ -62,9 +62,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, con
     auto *label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
+    setColor(label, QPalette::WindowText, Qt::black);
     return label;
 }
 
@@ -82,17 +80,8 @@ QLineEdit *makeFactorBox(QWidget *parent, const char *name, const QString &acces
 
 void setBoxColors(QWidget *box, qint32 background, qint32 text)
 {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, colorFromBgr(background));
-    palette.setColor(QPalette::Text, colorFromBgr(text));
-    box->setPalette(palette);
-}
-
-void setButtonColor(QPushButton *button, qint32 face)
-{
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, colorFromBgr(face));
-    button->setPalette(palette);
+    setColor(box, QPalette::Base, colorFromBgr(background));
+    setColor(box, QPalette::Text, colorFromBgr(text));
 }
 
 // A label that sizes itself keeps its width and takes the height its text needs.
@@ -214,7 +203,7 @@ void Form3::createControls()
         button->setAutoDefault(true);       // Enter on a focused button clicks it
         button->setFocusPolicy(Qt::TabFocus); // a click enters a digit and leaves the focus where it is
         button->setCursor(hand);
-        setButtonColor(button, kKeypadColor);
+        setColor(button, QPalette::Button, colorFromBgr(kKeypadColor));
         keypad[i] = button;
     }
 
@@ -225,7 +214,7 @@ void Form3::createControls()
     Command2->setAutoDefault(true);
     Command2->setCursor(hand);
     Command2->setToolTip(QStringLiteral("После ввода ответа нажми на меня !"));
-    setButtonColor(Command2, kCheckColor);
+    setColor(Command2, QPalette::Button, colorFromBgr(kCheckColor));
 
     Image1 = new ClickablePicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -289,9 +278,7 @@ void Form3::Form_Load()
 
 void Form3::setBackgroundColor(qint32 bgr)
 {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, colorFromBgr(bgr));
-    setPalette(palette);
+    setColor(this, QPalette::Window, colorFromBgr(bgr));
 }
 
 void Form3::setVerdictLine(const QString &text)

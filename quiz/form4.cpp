@@ -50,9 +50,7 @@ QPushButton *makeButton(QWidget *parent, const Place &place, const QString &capt
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(place.name));
     button->setFont(windowFont(QStringLiteral("Arial"), 12, true, true));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, colorFromBgr(face));
-    button->setPalette(palette);
+    setColor(button, QPalette::Button, colorFromBgr(face));
     button->setCursor(handCursor());
     button->setToolTip(toolTip);
     button->setAutoDefault(true);
@@ -80,11 +78,8 @@ Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &er
         auto *label = new QLabel(QString::fromUtf8(row.caption), this);
         label->setObjectName(QLatin1String(row.place.name));
         label->setGeometry(placeRect(row.place, dpi));
-        if (row.color >= 0) {
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, colorFromBgr(row.color));
-            label->setPalette(palette);
-        }
+        if (row.color >= 0)
+            setColor(label, QPalette::WindowText, colorFromBgr(row.color));
         if (row.number) {
             label->setFont(windowFont(kSansSerif, 12, true));
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

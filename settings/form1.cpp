@@ -62,9 +62,7 @@ const QString kSansSerif = QStringLiteral("MS Sans Serif");
 void fillBackground(QWidget *widget, const QColor &color)
 {
     widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color);
-    widget->setPalette(palette);
+    setColor(widget, QPalette::Window, color);
 }
 
 QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &caption)
@@ -151,13 +149,8 @@ void Form1::createControls()
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAccessibleDescription(QStringLiteral("Узкая полоска у шкалы количества тестов"));
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    {
-        const QPalette system = QApplication::palette();
-        QPalette palette = Label3->palette();
-        palette.setColor(QPalette::WindowText, system.color(QPalette::WindowText));
-        Label3->setPalette(palette);
-        fillBackground(Label3, system.color(QPalette::Button));
-    }
+    setColor(Label3, QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+    fillBackground(Label3, QApplication::palette().color(QPalette::Button));
 
     // The slider belongs to the window and lies over the green frame, in front of it.
     Slider1 = new QSlider(Qt::Horizontal, this);
@@ -175,11 +168,7 @@ void Form1::createControls()
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setFont(windowFont(kSansSerif, 8.25, true, true));
     Command1->setCursor(handCursor());
-    {
-        QPalette palette = Command1->palette();
-        palette.setColor(QPalette::Button, colorFromBgr(kMagenta));
-        Command1->setPalette(palette);
-    }
+    setColor(Command1, QPalette::Button, colorFromBgr(kMagenta));
     // Enter does nothing in this window, not even on the focused button.
     Command1->setAutoDefault(false);
     Command1->setDefault(false);
@@ -191,12 +180,8 @@ void Form1::createControls()
     Label1->setFont(windowFont(kSansSerif, 8.25, false, false, true));
     Label1->setCursor(handCursor());
     Label1->setToolTip(QStringLiteral("Написать письмо автору"));
-    {
-        QPalette palette = Label1->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        Label1->setPalette(palette);
-        fillBackground(Label1, colorFromBgr(kCyan));
-    }
+    setColor(Label1, QPalette::WindowText, Qt::black);
+    fillBackground(Label1, colorFromBgr(kCyan));
 
     Image2 = makePicture(this, "Image2", QStringLiteral(":/pictures/head.png"), QStringLiteral("О программе"),
                          QStringLiteral("О Программе"));
