@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -104,4 +105,21 @@ void skipTaskbar(QWidget *window)
 void keepRestored(QWidget *window)
 {
     window->installEventFilter(new Restorer(window));
+}
+
+void belongTo(QWidget *child, QWidget *owner)
+{
+    if (!owner)
+        return;
+    child->winId();
+    owner->window()->winId();
+    if (QWindow *window = child->windowHandle())
+        window->setTransientParent(owner->window()->windowHandle());
+}
+
+void showInFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

@@ -9,6 +9,17 @@ class QWidget;
 void forbidMoving(QWidget *window);
 void skipTaskbar(QWidget *window);
 
+// A child window belongs to the main window for the window manager (WM_TRANSIENT_FOR on
+// X11), so it stays in front of it: the main window is disabled meanwhile, and a pupil who
+// clicked it or switched to it would otherwise see only a grey window that takes no input.
+// Qt alone makes such a window transient for its invisible group leader, which window
+// managers do not keep it above.
+void belongTo(QWidget *child, QWidget *owner);
+
+// Shows a child window in front, with the keyboard focus, so that its keys and tooltips work
+// at once without a click.
+void showInFront(QWidget *window);
+
 // A child window that keeps the main window disabled and has no taskbar entry must not
 // disappear into the minimised state, where the pupil could not find it again: it is
 // restored at once if a window manager minimises it anyway.

@@ -2,6 +2,7 @@
 
 #include "common/clickablepicture.h"
 #include "common/colors.h"
+#include "common/facebutton.h"
 #include "common/fonts.h"
 #include "common/handcursor.h"
 #include "common/numbertext.h"
@@ -13,6 +14,7 @@
 #include "quiz/keypad.h"
 #include "settings/form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <cmath>
 
@@ -196,7 +199,7 @@ void Form3::createControls()
 
     const QCursor hand = handCursor();
     for (int i = 0; i < 10; ++i) {
-        auto *button = new QPushButton(this);
+        auto *button = new FaceButton(this);
         button->setObjectName(QLatin1String(kKeypadNames[i]));
         button->setAccessibleName(QStringLiteral("Цифра %1").arg(QLatin1Char(kKeypadDigits[i])));
         button->setIcon(QIcon(QStringLiteral(":/pictures/digit%1.png").arg(QLatin1Char(kKeypadDigits[i]))));
@@ -207,7 +210,7 @@ void Form3::createControls()
         keypad[i] = button;
     }
 
-    Command2 = new QPushButton(QStringLiteral("Проверка"), this);
+    Command2 = new FaceButton(QStringLiteral("Проверка"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setFont(windowFont(kSansSerif, 8.25, true));
     Command2->setDefault(true);
@@ -327,7 +330,7 @@ void Form3::Command2_Click()
         ResultsShown = 1;
         auto *results = new Form4(this, Label7->text(), Label8->text(), m_endProgram);
         m_resultsWindow = results;
-        results->show();
+        showInFront(results);
     }
 
     // 7. A cycle has 99 tests; then both counters start again.
@@ -392,6 +395,21 @@ void Form3::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Form3::changeEvent(QEvent *event)
+{
+    // While a child window is open this window takes no input; should the window manager
+    // hand it the focus anyway (a click on it, Alt+Tab, a dialog of the child closing), the
+    // focus goes on to the child, or to the dialog the child has open.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled()) {
+        QWidget *child = QApplication::activeModalWidget();
+        if (!child)
+            child = m_resultsWindow ? m_resultsWindow.data() : m_settingsWindow.data();
+        if (child && child->isVisible())
+            QTimer::singleShot(0, child, [child] { showInFront(child); });
+    }
+    QWidget::changeEvent(event);
 }
 
 void Form3::closeEvent(QCloseEvent *event)

@@ -1,6 +1,7 @@
 #include "quiz/form4.h"
 
 #include "common/colors.h"
+#include "common/facebutton.h"
 #include "common/fonts.h"
 #include "common/handcursor.h"
 #include "common/numbertext.h"
@@ -47,7 +48,7 @@ const QString kSansSerif = QStringLiteral("MS Sans Serif");
 QPushButton *makeButton(QWidget *parent, const Place &place, const QString &caption, qint32 face,
                         const QString &toolTip, qreal dpi)
 {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new FaceButton(caption, parent);
     button->setObjectName(QLatin1String(place.name));
     button->setFont(windowFont(QStringLiteral("Arial"), 12, true, true));
     setColor(button, QPalette::Button, colorFromBgr(face));
@@ -62,7 +63,7 @@ QPushButton *makeButton(QWidget *parent, const Place &place, const QString &capt
 
 Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption,
              std::function<void()> endProgram)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_mainWindow(mainWindow)
     , m_endProgram(std::move(endProgram))
 {
@@ -112,6 +113,7 @@ Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &er
     forbidMoving(this);
     skipTaskbar(this);
     keepRestored(this);
+    belongTo(this, mainWindow);
 }
 
 void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)

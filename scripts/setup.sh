@@ -10,7 +10,7 @@ RUN_PACKAGES=(
 # What the tests need besides: a virtual display with a small window manager, a software
 # sound server with its recorder, and tools that drive and photograph the real window.
 TEST_PACKAGES=(
-    xvfb xauth openbox xdotool x11-utils imagemagick xclip
+    xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
     clang libclang-rt-14-dev
 )

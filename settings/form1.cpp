@@ -2,6 +2,7 @@
 
 #include "common/clickablepicture.h"
 #include "common/colors.h"
+#include "common/facebutton.h"
 #include "common/fonts.h"
 #include "common/handcursor.h"
 #include "common/twips.h"
@@ -104,7 +105,7 @@ qint16 testCountOfPosition(qint16 position)
 } // namespace
 
 Form1::Form1(QWidget *mainWindow, Options &options, std::function<void(qint32 bgr)> setMainBackground)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_mainWindow(mainWindow)
     , m_options(options)
     , m_setMainBackground(std::move(setMainBackground))
@@ -123,6 +124,7 @@ Form1::Form1(QWidget *mainWindow, Options &options, std::function<void(qint32 bg
     Check1->setFocus(Qt::OtherFocusReason);
     skipTaskbar(this);
     keepRestored(this);
+    belongTo(this, mainWindow);
 }
 
 void Form1::createControls()
@@ -164,7 +166,7 @@ void Form1::createControls()
     Slider1->setTickInterval(1);
     Slider1->raise();
 
-    Command1 = new QPushButton(QStringLiteral("Настроить цвет фона"), this);
+    Command1 = new FaceButton(QStringLiteral("Настроить цвет фона"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setFont(windowFont(kSansSerif, 8.25, true, true));
     Command1->setCursor(handCursor());
@@ -240,7 +242,7 @@ void Form1::Form_Load()
 
 void Form1::open()
 {
-    show();
+    showInFront(this);
     m_lock.lock(m_mainWindow);
 }
 

@@ -298,7 +298,9 @@ void TestDrill::resultsWindowLooks()
     QCOMPARE(results->minimumSize(), results->maximumSize());
     QVERIFY(!results->parentWidget());
     const Qt::WindowFlags flags = results->windowFlags();
-    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool); // not in the taskbar
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+    // It belongs to the main window for the window manager, which keeps it in front.
+    QCOMPARE(results->windowHandle()->transientParent(), f.form->windowHandle());
     QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
                        | Qt::WindowSystemMenuHint)));
     QVERIFY(flags & Qt::WindowTitleHint);

@@ -91,7 +91,12 @@ public:
             return false;
         QTest::mouseClick(control("Image1"), Qt::LeftButton);
         settings = qobject_cast<Form1 *>(form->settingsWindow());
-        return settings && QTest::qWaitForWindowActive(settings.data());
+        if (!settings)
+            return false;
+        // The offscreen platform activates no window that belongs to another; a window
+        // manager does (the end-to-end tests show it under three of them).
+        QApplication::setActiveWindow(settings);
+        return QTest::qWaitForWindowActive(settings.data()) && QApplication::activeWindow() == settings;
     }
 
     template<typename T = QWidget>
@@ -859,8 +864,10 @@ void TestForm1::windowFrame()
     Form1 *window = f.settings;
     QVERIFY(window->isWindow());
     QCOMPARE(window->parentWidget(), nullptr);
-    QCOMPARE(window->windowHandle()->transientParent(), nullptr); // no owner
-    QCOMPARE(window->windowType(), Qt::Tool); // not in the taskbar
+    // No owner widget; for the window manager it belongs to the main window, which keeps it
+    // in front. It stays out of the taskbar by its window state (checked end to end).
+    QCOMPARE(window->windowHandle()->transientParent(), f.form->windowHandle());
+    QCOMPARE(window->windowType(), Qt::Dialog);
     const Qt::WindowFlags flags = window->windowFlags();
     QVERIFY(flags & Qt::CustomizeWindowHint);
     QVERIFY(flags & Qt::WindowTitleHint);

@@ -95,6 +95,7 @@ e2e_end() {
     stop_process "$PROGRAM_PID"
     stop_process "$RECORDER_PID"
     stop_process "$CLIPBOARD_PID"
+    stop_own_display
     cd /
     [ -n "${WORK:-}" ] && rm -rf "$WORK"
     exit "$status"
@@ -439,4 +440,158 @@ cue_of_burst() {
 # recorded_cues: the cue names of all bursts so far, separated by blanks.
 recorded_cues() {
     bursts | cue_of_burst | tr '\n' ' ' | sed 's/ $//'
+}
+
+# --- a display of the test's own, with a window manager of its choice -------------------
+# For tests of what the program does with the window manager: focus, stacking, closing.
+# They send keys and clicks straight to the display, to whichever window has the focus, and
+# never activate or raise a window themselves, since that is what they check.
+
+OWN_XVFB_PID=
+OWN_WM_PID=
+OWN_DBUS_PID=
+
+# own_display WM: starts Xvfb with the window manager WM (openbox, xfwm4 or metacity) and a
+# D-Bus session of its own (xfwm4 reads its settings through one), and makes it DISPLAY.
+# Call it before e2e_begin.
+own_display() {
+    local wm=$1 display i
+    command -v "$wm" >/dev/null || fail "the window manager $wm is not installed (scripts/setup.sh lists it)"
+    local log
+    log=$(mktemp "${TMPDIR:-/tmp}/tsifrokhod-wm.XXXXXX")
+    # Xvfb picks a free display number itself and writes it to the pipe.
+    local number
+    number=$(mktemp "${TMPDIR:-/tmp}/tsifrokhod-display.XXXXXX")
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >"$log" 2>&1 &
+    OWN_XVFB_PID=$!
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        [ -s "$number" ] && break
+        sleep 0.1
+    done
+    display=$(tr -dc 0-9 <"$number")
+    rm -f "$number"
+    [ -n "$display" ] || fail "Xvfb named no display: $(cat "$log")"
+    export DISPLAY=":$display"
+    for i in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY: $(cat "$log")"
+    local bus
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile) ||
+        fail "cannot start a D-Bus session"
+    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    OWN_DBUS_PID=$(sed -n 2p <<<"$bus")
+    case $wm in
+        xfwm4) xfwm4 --compositor=off --sm-client-disable >"$log" 2>&1 & ;;
+        *) "$wm" >"$log" 2>&1 & ;;
+    esac
+    OWN_WM_PID=$!
+    # A window manager is up once it has named itself on the root window.
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        kill -0 "$OWN_WM_PID" 2>/dev/null || fail "$wm ended at once: $(cat "$log")"
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        fail "$wm did not come up within ${E2E_TIMEOUT} s"
+    # Give it a moment to take over the screen's input before any window is mapped.
+    sleep 0.5
+    rm -f "$log"
+    note "display $DISPLAY with $wm"
+}
+
+stop_own_display() {
+    stop_process "$OWN_WM_PID"
+    [ -n "$OWN_DBUS_PID" ] && kill "$OWN_DBUS_PID" 2>/dev/null || true
+    stop_process "$OWN_XVFB_PID"
+    OWN_WM_PID= OWN_DBUS_PID= OWN_XVFB_PID=
+}
+
+# active_window: the window that has the focus, as the window manager says.
+active_window() {
+    xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -o '0x[0-9a-f]*' | head -n1 | xargs -r printf '%d\n'
+}
+
+# expect_active ID WHAT: the window ID gets the focus by itself within the timeout.
+expect_active() {
+    local i
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        [ "$(active_window)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2: the focus is on window $(active_window), not on $1"
+}
+
+# topmost_of ID...: of the given windows, the one the window manager stacks highest.
+topmost_of() {
+    local order id top=
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -o '0x[0-9a-f]*' | xargs -r printf '%d\n')
+    while read -r id; do
+        for candidate in "$@"; do
+            [ "$id" = "$candidate" ] && top=$id
+        done
+    done <<<"$order"
+    echo "$top"
+}
+
+# expect_in_front CHILD MAIN WHAT: the child window is stacked above the main window and
+# has the focus.
+expect_in_front() {
+    local i
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        [ "$(topmost_of "$1" "$2")" = "$1" ] && [ "$(active_window)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$3: the window on top is $(topmost_of "$1" "$2") and the focus is on $(active_window); the child window is $1"
+}
+
+# raw_keys KEY...: presses keys on the display, for whichever window has the focus.
+raw_keys() {
+    xdotool key --delay 30 "$@"
+}
+
+raw_type() {
+    xdotool type --delay 30 "$1"
+}
+
+# raw_click ID X Y: moves the pointer to client coordinates of the window and clicks there,
+# without bringing the window forward first.
+raw_click() {
+    local geometry
+    read -r -a geometry <<<"$(client_geometry "$1")"
+    xdotool mousemove $((geometry[0] + $2)) $((geometry[1] + $3))
+    sleep 0.2
+    xdotool click 1
+}
+
+# hover ID X Y: rests the pointer at client coordinates of the window.
+hover() {
+    local geometry
+    read -r -a geometry <<<"$(client_geometry "$1")"
+    xdotool mousemove $((geometry[0] + $2 - 1)) $((geometry[1] + $3))
+    sleep 0.1
+    xdotool mousemove $((geometry[0] + $2)) $((geometry[1] + $3))
+}
+
+# tooltip_shown: a tooltip of the program is on the screen (an override-redirect window of
+# the program's, mapped).
+tooltip_shown() {
+    local id info
+    for id in $(xwininfo -root -children | awk '/^ +0x/ { print $1 }'); do
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        grep -q 'Map State: IsViewable' <<<"$info" || continue
+        grep -q 'Override Redirect State: yes' <<<"$info" || continue
+        [ "$(xdotool getwindowpid "$id" 2>/dev/null || true)" = "$PROGRAM_PID" ] && return 0
+    done
+    return 1
+}
+
+expect_tooltip() {
+    local i
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        tooltip_shown && return 0
+        sleep 0.1
+    done
+    fail "$1: no tooltip appeared within ${E2E_TIMEOUT} s"
 }

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# What the program does with the window manager on its own, under the window manager named
+# as the fifth argument: the results and settings windows open with the keyboard focus, stay
+# in front of the disabled main window when it is clicked or Alt+Tab is pressed, show their
+# tooltips at once, and get the focus back when a dialog of theirs closes. Keys and clicks go
+# to the display as a pupil's would; the test never activates or raises a window itself.
+. "$(dirname "$0")/lib.sh"
+own_display "${5:?the window manager to run: openbox, xfwm4 or metacity}"
+e2e_begin "$@"
+
+# In the main window (client coordinates): a spot on the caption "Сколько будет:", and the
+# gear. In the results window: "ДА". In the settings window: the colour button, the door.
+readonly MAIN_SPOT=(20 20)
+readonly GEAR=(350 210)
+readonly YES=(61 172)
+readonly COLOUR_BUTTON=(136 221)
+readonly DOOR=(259 253)
+
+# answer_wrongly COUNT: types COUNT answers of 1, never a product of two factors from 2 to 8.
+answer_wrongly() {
+    local n
+    for n in $(seq 1 "$1"); do
+        raw_type 1
+        raw_keys Return
+    done
+}
+
+# expect_keys_reach_answer_box: what is typed now lands in the answer box.
+expect_keys_reach_answer_box() {
+    local marker="e2e-marker-$RANDOM$RANDOM" i text=
+    printf '%s' "$marker" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+    CLIPBOARD_PID=$!
+    for i in $(seq 1 50); do
+        [ "$(clipboard_text)" = "$marker" ] && break
+        sleep 0.05
+    done
+    raw_type 7
+    raw_keys ctrl+a ctrl+c BackSpace
+    for i in $(seq 1 $((E2E_TIMEOUT * 20))); do
+        text=$(clipboard_text)
+        [ "$text" != "$marker" ] && break
+        sleep 0.05
+    done
+    stop_process "$CLIPBOARD_PID"
+    CLIPBOARD_PID=
+    [ "$text" = 7 ] || fail "$1: a typed 7 did not land in the answer box (the clipboard holds \"$text\")"
+}
+
+# new_dialog EXCEPT...: the id of a visible dialog window of the program other than those.
+new_dialog() {
+    local id other skip
+    for id in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
+        is_transient "$id" || continue
+        skip=
+        for other in "$@"; do [ "$id" = "$other" ] && skip=1; done
+        [ -z "$skip" ] && { echo "$id"; return 0; }
+    done
+    return 0
+}
+
+options=$'255,0,0,0,10\r\n'
+
+# --- the results window: Enter continues ---
+printf '%s' "$options" >option.dat
+start_program
+main=$(wait_main_window)
+expect_active "$main" "the main window at start"
+answer_wrongly 10
+results=$(wait_for dialog "$RESULTS_TITLE")
+expect_in_front "$results" "$main" "the results window after the tenth answer"
+note "the results window $results opened in front with the focus"
+xprop -id "$results" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the results window asks for a taskbar entry: $(xprop -id "$results" _NET_WM_STATE)"
+read -r mx my mw mh <<<"$(client_geometry "$main")"
+read -r rx ry rw rh <<<"$(client_geometry "$results")"
+dx=$(((rx + rw / 2) - (mx + mw / 2)))
+dy=$(((ry + rh / 2) - (my + mh / 2)))
+# Centred frame on frame: the client areas' centres differ by at most the title bars.
+[ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 30 ] ||
+    fail "the results window is not centred over the main window: centres $dx, $dy px apart"
+
+hover "$results" "${YES[@]}"
+expect_tooltip "the pointer resting on ДА"
+note "the tooltip of ДА shows"
+
+raw_click "$main" "${MAIN_SPOT[@]}"
+sleep 0.5
+expect_in_front "$results" "$main" "a click on the disabled main window"
+raw_keys alt+Tab
+sleep 0.5
+expect_in_front "$results" "$main" "Alt+Tab"
+note "a click on the main window and Alt+Tab leave the results window in front"
+
+raw_keys Return
+wait_gone "$results"
+program_running || fail "Enter in the results window ended the program"
+expect_active "$main" "after ДА"
+expect_keys_reach_answer_box "after ДА"
+note "Enter alone closed the results window; the answer box takes keys again"
+raw_keys alt+F4
+wait_program_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "closing the main window ended the program with status $PROGRAM_STATUS"
+expect_file option.dat "$options"
+
+# --- the results window: Esc ends the program ---
+fresh_folder esc
+printf '%s' "$options" >option.dat
+start_program
+main=$(wait_main_window)
+expect_active "$main" "the main window at the second start"
+answer_wrongly 10
+results=$(wait_for dialog "$RESULTS_TITLE")
+expect_in_front "$results" "$main" "the results window of the second start"
+raw_keys Escape
+wait_program_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "Esc in the results window ended the program with status $PROGRAM_STATUS"
+expect_file option.dat "$options"
+note "Esc alone ended the program with status 0, option.dat unchanged"
+
+# --- the settings window ---
+fresh_folder settings
+printf '255,0,1,0,10\r\n' >option.dat
+start_program
+main=$(wait_main_window)
+expect_active "$main" "the main window before the settings"
+raw_click "$main" "${GEAR[@]}"
+settings=$(wait_for dialog "$SETTINGS_TITLE")
+expect_in_front "$settings" "$main" "the settings window opened by the gear"
+# The focus is on the start cue's box.
+raw_keys space
+note "the settings window opened in front; Space toggled the start cue's box"
+xprop -id "$settings" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the settings window asks for a taskbar entry: $(xprop -id "$settings" _NET_WM_STATE)"
+read -r sx sy _ _ <<<"$(client_geometry "$settings")"
+# 540 and 570 twips from the screen's top-left corner.
+[ "$sx" -eq 36 ] && [ "$sy" -eq 38 ] || fail "the settings window's client area is at ($sx, $sy), not (36, 38)"
+
+raw_click "$settings" "${COLOUR_BUTTON[@]}"
+colour=
+for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+    colour=$(new_dialog "$settings")
+    [ -n "$colour" ] && break
+    sleep 0.1
+done
+[ -n "$colour" ] || fail "the colour button opened no dialog"
+expect_active "$colour" "the colour dialog"
+raw_keys Escape
+wait_gone "$colour"
+expect_active "$settings" "after the colour dialog was cancelled"
+# The colour button holds the focus now; the right-answer cue's box is just before it.
+raw_keys shift+Tab space
+note "after the colour dialog the settings window has the focus again; Space toggled the right-answer cue's box"
+
+raw_click "$main" "${MAIN_SPOT[@]}"
+sleep 0.5
+expect_in_front "$settings" "$main" "a click on the main window behind the settings"
+raw_keys alt+Tab
+sleep 0.5
+expect_in_front "$settings" "$main" "Alt+Tab with the settings open"
+
+raw_click "$settings" "${DOOR[@]}"
+wait_gone "$settings"
+expect_file option.dat $'255,1,1,1,10\r\n'
+expect_active "$main" "after the settings were left"
+note "the door saved both toggles: $(file_bytes option.dat)"
+raw_keys alt+F4
+wait_program_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "closing the main window ended the program with status $PROGRAM_STATUS"
