@@ -1,3 +1,4 @@
+#include "common/accessibility.h"
 #include "quiz/form3.h"
 #include "quiz/soundoutput.h"
 #include "quiz/wavplayer.h"
@@ -31,6 +32,8 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
 
+    // Before the application exists, so that assistive technology meets it by its name.
+    installAccessibility();
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
 

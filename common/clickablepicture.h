@@ -2,14 +2,21 @@
 
 #include <QLabel>
 
-// A picture that acts on a left click, as the settings, about and exit pictures do.
-// It takes no focus.
+// A picture that acts on a left click, as the settings, about and exit pictures do, or a
+// caption that does, as the mail link does. It takes no focus.
 class ClickablePicture : public QLabel
 {
     Q_OBJECT
 
 public:
     explicit ClickablePicture(QWidget *parent = nullptr);
+
+    // A link rather than a picture, to assistive technology.
+    void setLink(bool link) { m_link = link; }
+    bool isLink() const { return m_link; }
+
+    // What a click does; for the press action of assistive technology.
+    void click() { emit clicked(); }
 
 signals:
     void clicked();
@@ -20,4 +27,5 @@ protected:
 
 private:
     bool m_pressed = false;
+    bool m_link = false;
 };

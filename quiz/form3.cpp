@@ -1,5 +1,6 @@
 #include "quiz/form3.h"
 
+#include "common/accessibility.h"
 #include "common/clickablepicture.h"
 #include "common/colors.h"
 #include "common/facebutton.h"
@@ -23,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -102,6 +105,7 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     , m_generator(std::move(generator))
     , m_endProgram([] { QCoreApplication::exit(0); })
 {
+    installAccessibility();
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/calculator.png")));
@@ -157,7 +161,6 @@ void Form3::createControls()
     Text3 = new AnswerBox(this);
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setAccessibleName(QStringLiteral("Ответ"));
-    Text3->setAccessibleDescription(QStringLiteral("Введите произведение и нажмите Enter"));
     Text3->setFont(windowFont(kSansSerif, 18, true));
     Text3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Text3->setMaxLength(kAnswerMaxLength);
@@ -178,6 +181,9 @@ void Form3::createControls()
     Label8->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label8->setWordWrap(true);
     Label8->setAccessibleDescription(QStringLiteral("Число неправильных ответов в этом цикле тестов"));
+    // To assistive technology each caption labels its number.
+    Label5->setBuddy(Label7);
+    Label3->setBuddy(Label8);
 
     Text4 = new QTextEdit(this);
     Text4->setObjectName(QStringLiteral("Text4"));
@@ -222,6 +228,7 @@ void Form3::createControls()
     Image1 = new ClickablePicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAccessibleName(QStringLiteral("Настройки"));
+    Image1->setAccessibleDescription(QStringLiteral("Открывает окно настроек. Клавиши Ctrl+запятая"));
     Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/settings.png")));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setCursor(hand);
@@ -259,6 +266,10 @@ void Form3::connectControls()
     }
     connect(Text3, &AnswerBox::gotFocus, this, &Form3::Text3_GotFocus);
     connect(Image1, &ClickablePicture::clicked, this, &Form3::Image1_Click);
+
+    // The settings picture takes no focus; this key does what a click on it does.
+    auto *settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(settings, &QShortcut::activated, this, &Form3::Image1_Click);
 }
 
 void Form3::Form_Load()
@@ -277,6 +288,16 @@ void Form3::Form_Load()
     fitHeight(Label7);
     fitHeight(Label8);
     NewQuestion();
+    describeAnswerBox();
+}
+
+void Form3::describeAnswerBox()
+{
+    // A screen reader reads this with the answer box when it gets the focus, and again when
+    // it changes while the box keeps the focus: the verdict line, then the question on show.
+    const QString question = QStringList{Label1->text(), FactorA, Label2->text(), FactorB, Label6->text()}.join(
+        QLatin1Char(' '));
+    Text3->setAccessibleDescription(Text4->toPlainText() + QLatin1Char(' ') + question);
 }
 
 void Form3::setBackgroundColor(qint32 bgr)
@@ -305,6 +326,7 @@ void Form3::Command2_Click()
         setVerdictLine(kInvalidEntryMessage);
         Text3->setText(QString());
         Text3->setFocus(Qt::OtherFocusReason);
+        describeAnswerBox();
         return;
     }
 
@@ -345,6 +367,8 @@ void Form3::Command2_Click()
     TestNumber = qint16(TestNumber + 1);
     Label7->setText(numberText(TestNumber));
     NewQuestion();
+
+    describeAnswerBox();
 
     // 10. Once a results window has been shown, the focus stays where the pupil left it.
     if (ResultsShown == 0)

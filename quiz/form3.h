@@ -63,6 +63,7 @@ private:
     void connectControls();
     void Form_Load();
     void setVerdictLine(const QString &text);
+    void describeAnswerBox();
     void setBackgroundColor(qint32 bgr);
 
     Options &m_options;

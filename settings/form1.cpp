@@ -1,5 +1,6 @@
 #include "settings/form1.h"
 
+#include "common/accessibility.h"
 #include "common/clickablepicture.h"
 #include "common/colors.h"
 #include "common/facebutton.h"
@@ -7,6 +8,7 @@
 #include "common/handcursor.h"
 #include "common/twips.h"
 #include "common/windowmanagerhints.h"
+#include "settings/seriesslider.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStringList>
 #include <QUrl>
@@ -49,10 +52,6 @@ constexpr Place kPlaces[] = {
     {"Image2", 0, 3570, 480, 480},
     {"Image1", 3660, 3570, 480, 480},
 };
-
-// Tests in a series for each slider position 1 .. 10.
-constexpr qint16 kTestCounts[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 99};
-constexpr int kPositions = int(std::size(kTestCounts));
 
 constexpr qint32 kCyan = 0x00FFFF00;
 constexpr qint32 kGreen = 0x0000FF00;
@@ -89,19 +88,6 @@ ClickablePicture *makePicture(QWidget *parent, const char *name, const QString &
     return picture;
 }
 
-// A slider position stands for a number of tests while the settings are open; only the
-// ten counts of the scale have one. Anything else is left for the slider to bring into range.
-qint16 positionOfTestCount(qint16 count)
-{
-    const auto found = std::find(std::begin(kTestCounts), std::end(kTestCounts), count);
-    return found == std::end(kTestCounts) ? count : qint16(found - std::begin(kTestCounts) + 1);
-}
-
-qint16 testCountOfPosition(qint16 position)
-{
-    return position >= 1 && position <= kPositions ? kTestCounts[position - 1] : position;
-}
-
 } // namespace
 
 Form1::Form1(QWidget *mainWindow, Options &options, std::function<void(qint32 bgr)> setMainBackground)
@@ -111,6 +97,8 @@ Form1::Form1(QWidget *mainWindow, Options &options, std::function<void(qint32 bg
     , m_setMainBackground(std::move(setMainBackground))
     , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
+    installAccessibility();
+    SeriesSlider::installAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -150,16 +138,16 @@ void Form1::createControls()
     Label3 = new QLabel(QStringLiteral("Label3"), Frame2);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setAccessibleDescription(QStringLiteral("Узкая полоска у шкалы количества тестов"));
+    hideFromAssistiveTechnology(Label3);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setColor(Label3, QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
     fillBackground(Label3, QApplication::palette().color(QPalette::Button));
 
     // The slider belongs to the window and lies over the green frame, in front of it.
-    Slider1 = new QSlider(Qt::Horizontal, this);
+    Slider1 = new SeriesSlider(this);
     Slider1->setObjectName(QStringLiteral("Slider1"));
     Slider1->setAccessibleName(QStringLiteral("Количество тестов"));
-    Slider1->setAccessibleDescription(QStringLiteral("Положения от 1 до 10: 10, 20, 30, 40, 50, 60, 70, 80, 90 и 99 тестов"));
-    Slider1->setRange(1, kPositions);
+    Slider1->setAccessibleDescription(QStringLiteral("Тестов в серии: 10, 20, 30, 40, 50, 60, 70, 80, 90 или 99"));
     Slider1->setSingleStep(1);
     Slider1->setPageStep(1);
     Slider1->setTickPosition(QSlider::TicksBelow);
@@ -178,18 +166,24 @@ void Form1::createControls()
     Label1 = new ClickablePicture(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setText(QStringLiteral("Написать автору"));
-    Label1->setAccessibleDescription(QStringLiteral("Ссылка: открывает почтовую программу для письма автору"));
+    Label1->setLink(true);
+    Label1->setAccessibleDescription(
+        QStringLiteral("Ссылка: открывает почтовую программу для письма автору. Клавиши Ctrl+M"));
     Label1->setFont(windowFont(kSansSerif, 8.25, false, false, true));
     Label1->setCursor(handCursor());
     Label1->setToolTip(QStringLiteral("Написать письмо автору"));
     setColor(Label1, QPalette::WindowText, Qt::black);
     fillBackground(Label1, colorFromBgr(kCyan));
 
-    Image2 = makePicture(this, "Image2", QStringLiteral(":/pictures/head.png"), QStringLiteral("О программе"),
+    // Named by their tooltips, as assistive technology presents them; the description
+    // names the key that does the same.
+    Image2 = makePicture(this, "Image2", QStringLiteral(":/pictures/head.png"), QStringLiteral("О Программе"),
                          QStringLiteral("О Программе"));
+    Image2->setAccessibleDescription(QStringLiteral("Показывает сведения о программе. Клавиша F1"));
     Image1 = makePicture(this, "Image1", QStringLiteral(":/pictures/exit.png"),
-                         QStringLiteral("Выход из настроек"),
+                         QStringLiteral("Выход из настроек (с сохранением настроек)"),
                          QStringLiteral("Выход из настроек (с сохранением настроек)"));
+    Image1->setAccessibleDescription(QStringLiteral("Сохраняет настройки и закрывает окно. Клавиши Ctrl+W"));
 
     setTabOrder(Check1, Check2);
     setTabOrder(Check2, Check3);
@@ -223,6 +217,14 @@ void Form1::connectControls()
     connect(Label1, &ClickablePicture::clicked, this, &Form1::Label1_Click);
     connect(Image2, &ClickablePicture::clicked, this, &Form1::Image2_Click);
     connect(Image1, &ClickablePicture::clicked, this, &Form1::Image1_Click);
+
+    // Keys for what the pictures and the link do, since they take no focus.
+    auto *about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(about, &QShortcut::activated, this, &Form1::Image2_Click);
+    auto *mail = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this);
+    connect(mail, &QShortcut::activated, this, &Form1::Label1_Click);
+    auto *exit = new QShortcut(QKeySequence::Close, this);
+    connect(exit, &QShortcut::activated, this, &Form1::Image1_Click);
 }
 
 void Form1::Form_Load()

@@ -14,7 +14,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSlider;
+class SeriesSlider;
 class QUrl;
 
 // The settings window: the three sound switches, the number of tests in a series and the
@@ -69,7 +69,7 @@ private:
     QGroupBox *Frame2 = nullptr;  // "Количество тестов"
     QLabel *Label2 = nullptr;     // the counts written under the slider's positions
     QLabel *Label3 = nullptr;     // a thin strip in the frame, its caption cut off
-    QSlider *Slider1 = nullptr;   // tests in a series, by position 1 .. 10
+    SeriesSlider *Slider1 = nullptr;   // tests in a series, by position 1 .. 10
     QPushButton *Command1 = nullptr; // "Настроить цвет фона"
     ClickablePicture *Label1 = nullptr; // the mail link "Написать автору"
     ClickablePicture *Image2 = nullptr; // about picture

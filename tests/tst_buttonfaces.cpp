@@ -230,9 +230,12 @@ void TestButtonFaces::focusMarkShows()
     button->setFocus(Qt::TabFocusReason);
     QVERIFY(button->hasFocus());
     // Dotted: about every other pixel of the line is black.
-    const int black = blackIn(picture(button));
+    const QImage focused = picture(button);
+    const int black = blackIn(focused);
     QVERIFY2(black >= area(counted) / 3, qPrintable(QStringLiteral("%1 of %2").arg(black).arg(area(counted))));
     QVERIFY(black < area(counted));
+    // Between the dots and around the content the face keeps its colour.
+    QVERIFY(exactShare(focused, faceRect(button), contentArea(button) + outline, color) >= 0.99);
 }
 
 void TestButtonFaces::disabledStaysReadable_data()
