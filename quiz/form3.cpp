@@ -11,6 +11,7 @@
 #include "common/windowmanagerhints.h"
 #include "quiz/answerbox.h"
 #include "quiz/answercheck.h"
+#include "quiz/drillengine.h"
 #include "quiz/form4.h"
 #include "quiz/keypad.h"
 #include "settings/form1.h"
@@ -29,7 +30,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <cmath>
 
 namespace {
 
@@ -102,7 +102,7 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_options(options)
-    , m_generator(std::move(generator))
+    , m_drill(std::move(generator))
     , m_endProgram([] { QCoreApplication::exit(0); })
 {
     installAccessibility();
@@ -280,14 +280,12 @@ void Form3::Form_Load()
     setBackgroundColor(m_options.BackgroundColor);
     PlayCue(*MCIWnd3, m_options.SoundAtStart);
     setVerdictLine(kStartPrompt);
-    ResultsShown = 0;
-    TestNumber = 1;
-    Label7->setText(QStringLiteral("1"));
+    m_drill.start();
+    showCounters();
     Text3->setText(QString());
-    Label8->setText(QStringLiteral("0"));
     fitHeight(Label7);
     fitHeight(Label8);
-    NewQuestion();
+    showQuestion();
     describeAnswerBox();
 }
 
@@ -295,7 +293,7 @@ void Form3::describeAnswerBox()
 {
     // A screen reader reads this with the answer box when it gets the focus, and again when
     // it changes while the box keeps the focus: the verdict line, then the question on show.
-    const QString question = QStringList{Label1->text(), FactorA, Label2->text(), FactorB, Label6->text()}.join(
+    const QString question = QStringList{Label1->text(), m_drill.factorA(), Label2->text(), m_drill.factorB(), Label6->text()}.join(
         QLatin1Char(' '));
     Text3->setAccessibleDescription(Text4->toPlainText() + QLatin1Char(' ') + question);
 }
@@ -312,66 +310,49 @@ void Form3::setVerdictLine(const QString &text)
 
 void Form3::NewQuestion()
 {
-    const Factors factors = m_generator.draw();
-    FactorA = numberText(factors.a);
-    FactorB = numberText(factors.b);
-    Text1->setText(FactorA);
-    Text2->setText(FactorB);
+    m_drill.NewQuestion();
+    showQuestion();
+}
+
+void Form3::showQuestion()
+{
+    Text1->setText(m_drill.factorA());
+    Text2->setText(m_drill.factorB());
+}
+
+void Form3::showCounters()
+{
+    Label7->setText(numberText(m_drill.testNumber()));
+    Label8->setText(numberText(m_drill.errorCount()));
 }
 
 void Form3::Command2_Click()
 {
-    // 1. An entry whose leading number is not from 1 to 99 is refused; nothing is counted.
-    if (!isValidEntry(Text3->text())) {
-        setVerdictLine(kInvalidEntryMessage);
-        Text3->setText(QString());
-        Text3->setFocus(Qt::OtherFocusReason);
+    const DrillEngine::Outcome outcome = m_drill.check(Text3->text(), m_options.TestCount);
+    setVerdictLine(outcome.verdictLine);
+    if (outcome.verdict == DrillEngine::Verdict::Right)
+        PlayCue(*MCIWnd2, m_options.SoundOnRight);
+    else if (outcome.verdict == DrillEngine::Verdict::Wrong)
+        PlayCue(*MCIWnd1, m_options.SoundOnWrong);
+    Text3->setText(QString());
+
+    if (outcome.verdict == DrillEngine::Verdict::Invalid) {
+        // The same question stays; the pupil types again at once.
         describeAnswerBox();
+        Text3->setFocus(Qt::OtherFocusReason);
         return;
     }
 
-    // 2.-4. Judge the entry as text against the product of the factors on show.
-    Product = productText(Text2->text(), Text1->text());
-    Answer = Text3->text();
-    if (textEquals(Answer, Product)) {
-        setVerdictLine(kRightVerdict);
-        PlayCue(*MCIWnd2, m_options.SoundOnRight);
-    } else {
-        setVerdictLine(wrongVerdict(FactorA, FactorB, Product));
-        PlayCue(*MCIWnd1, m_options.SoundOnWrong);
-        const double errors = plainNumberValue(Label8->text()).value_or(0.0);
-        Label8->setText(numberText(std::llround(errors + 1)));
-    }
-
-    // 5.
-    Text3->setText(QString());
-
-    // 6. The series ends at the test whose number is TestCount; the results window copies
-    // the counters as they stand now.
-    if (leadingNumberValue(Label7->text()) == m_options.TestCount) {
-        ResultsShown = 1;
-        auto *results = new Form4(this, Label7->text(), Label8->text(), m_endProgram);
+    if (outcome.seriesEnded) {
+        auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors),
+                                  m_endProgram);
         m_resultsWindow = results;
         showInFront(results);
     }
-
-    // 7. A cycle has 99 tests; then both counters start again.
-    if (leadingNumberValue(Label7->text()) == 99) {
-        Label8->setText(QStringLiteral("0"));
-        Label7->setText(QStringLiteral("0"));
-        TestNumber = 0;
-        setVerdictLine(kStartPrompt);
-    }
-
-    // 8.-9.
-    TestNumber = qint16(TestNumber + 1);
-    Label7->setText(numberText(TestNumber));
-    NewQuestion();
-
+    showCounters();
+    showQuestion();
     describeAnswerBox();
-
-    // 10. Once a results window has been shown, the focus stays where the pupil left it.
-    if (ResultsShown == 0)
+    if (outcome.focusAnswerBox)
         Text3->setFocus(Qt::OtherFocusReason);
 }
 

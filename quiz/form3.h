@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quiz/cueplayer.h"
+#include "quiz/drillengine.h"
 #include "quiz/questiongenerator.h"
 #include "settings/options.h"
 
@@ -40,12 +41,12 @@ public:
     void Text3_GotFocus();
     void Image1_Click(); // the settings picture
 
-    qint16 testNumber() const { return TestNumber; }
-    QString factorA() const { return FactorA; }
-    QString factorB() const { return FactorB; }
-    QString product() const { return Product; }
-    QString answer() const { return Answer; }
-    qint16 resultsShown() const { return ResultsShown; }
+    qint16 testNumber() const { return m_drill.testNumber(); }
+    QString factorA() const { return m_drill.factorA(); }
+    QString factorB() const { return m_drill.factorB(); }
+    QString product() const { return m_drill.product(); }
+    QString answer() const { return m_drill.answer(); }
+    qint16 resultsShown() const { return m_drill.resultsShown(); }
     // The results window while it is open.
     QWidget *resultsWindow() const;
     // The settings window while it is open.
@@ -64,18 +65,15 @@ private:
     void Form_Load();
     void setVerdictLine(const QString &text);
     void describeAnswerBox();
+    void showQuestion();
+    void showCounters();
     void setBackgroundColor(qint32 bgr);
 
     Options &m_options;
-    QuestionGenerator m_generator;
+    // The test number, the error count, the question and ResultsShown; the window shows
+    // them in Label7, Label8, Text1 and Text2.
+    DrillEngine m_drill;
     std::function<void()> m_endProgram;
-
-    qint16 TestNumber = 0;  // number of the current test, mirrored in Label7
-    QString FactorA;        // first factor on show, as in Text1
-    QString FactorB;        // second factor on show, as in Text2
-    QString Product;        // the right answer's text, computed by the check
-    QString Answer;         // the entry taken from Text3 by the check
-    qint16 ResultsShown = 0; // 1 once the results window has been opened in this run
 
     QLabel *Label1 = nullptr;  // "Сколько будет:"
     QLineEdit *Text1 = nullptr; // first factor
