@@ -35,6 +35,7 @@ int main(int argc, char *argv[])
     // Before the application exists, so that assistive technology meets it by its name.
     installAccessibility();
     QApplication app(argc, argv);
+    installAccessibility();
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     // Qt's own dialogs and buttons speak Russian like the rest of the program.

@@ -1,5 +1,6 @@
 #include "common/accessibility.h"
 
+#include "common/announcer.h"
 #include "common/clickablepicture.h"
 
 #include <QAccessible>
@@ -121,10 +122,34 @@ private:
     }
 };
 
-QAccessibleInterface *programInterfaces(const QString &className, QObject *object)
+// A notification whose text is its latest message.
+class AnnouncerAccessible : public QAccessibleWidget
+{
+public:
+    explicit AnnouncerAccessible(Announcer *announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const Announcer *>(widget())->message();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *applicationInterface(const QString &className, QObject *object)
 {
     if (object == qApp && className == QLatin1String("QApplication"))
         return new ApplicationAccessible;
+    return nullptr;
+}
+
+QAccessibleInterface *widgetInterfaces(const QString &className, QObject *object)
+{
+    if (auto *announcer = qobject_cast<Announcer *>(object); announcer && className == QLatin1String("Announcer"))
+        return new AnnouncerAccessible(announcer);
     if (auto *picture = qobject_cast<ClickablePicture *>(object); picture && className == QLatin1String("ClickablePicture"))
         return new PictureAccessible(picture);
     if (auto *box = qobject_cast<QGroupBox *>(object); box && className == QLatin1String("QGroupBox"))
@@ -146,11 +171,14 @@ QString applicationAccessibleName()
 
 void installAccessibility()
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    QAccessible::installFactory(programInterfaces);
+    // Qt asks the factories installed last first. The application's interface may be made
+    // as soon as the application exists, so its factory goes in before; Qt's own factory
+    // for its widgets comes with the application, and ours for the group boxes must be
+    // asked before it, so it goes in once the application is there. Installing one twice
+    // does nothing.
+    QAccessible::installFactory(applicationInterface);
+    if (QCoreApplication::instance())
+        QAccessible::installFactory(widgetInterfaces);
 }
 
 void hideFromAssistiveTechnology(QWidget *control)

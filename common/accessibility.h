@@ -5,8 +5,8 @@
 // What assistive technology (a screen reader, AT-SPI) is told about the program beyond what
 // Qt tells by itself: the application's name in Russian, the main window as a frame and the
 // child windows as dialogs, the clickable pictures as buttons or links that can be pressed,
-// and group boxes that leave out the controls that have no meaning for a pupil. Installed
-// once, before the first window exists; calling it again does nothing.
+// group boxes that leave out the controls that have no meaning for a pupil, and
+// notifications. Call it before the application is made and again before the first window.
 void installAccessibility();
 
 // The application's name as assistive technology presents it.

@@ -1,6 +1,7 @@
 #include "quiz/form3.h"
 
 #include "common/accessibility.h"
+#include "common/announcer.h"
 #include "common/clickablepicture.h"
 #include "common/colors.h"
 #include "common/facebutton.h"
@@ -225,6 +226,9 @@ void Form3::createControls()
     Command2->setToolTip(QStringLiteral("После ввода ответа нажми на меня !"));
     setColor(Command2, QPalette::Button, colorFromBgr(kCheckColor));
 
+    verdictAnnouncer = new Announcer(this);
+    verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
+
     Image1 = new ClickablePicture(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAccessibleName(QStringLiteral("Настройки"));
@@ -295,7 +299,13 @@ void Form3::describeAnswerBox()
     // it changes while the box keeps the focus: the verdict line, then the question on show.
     const QString question = QStringList{Label1->text(), m_drill.factorA(), Label2->text(), m_drill.factorB(), Label6->text()}.join(
         QLatin1Char(' '));
-    Text3->setAccessibleDescription(Text4->toPlainText() + QLatin1Char(' ') + question);
+    const QString description = Text4->toPlainText() + QLatin1Char(' ') + question;
+    Text3->setAccessibleDescription(description);
+    // A screen reader reads a description only when the focus arrives; with the focus in
+    // the box all along, the news is told as a notification.
+    if (m_loaded)
+        verdictAnnouncer->announce(description);
+    m_loaded = true;
 }
 
 void Form3::setBackgroundColor(qint32 bgr)
@@ -343,15 +353,16 @@ void Form3::Command2_Click()
         return;
     }
 
+    showCounters();
+    showQuestion();
+    describeAnswerBox();
+    // The verdict is heard before the results window, which takes the focus, is read.
     if (outcome.seriesEnded) {
         auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors),
                                   m_endProgram);
         m_resultsWindow = results;
         showInFront(results);
     }
-    showCounters();
-    showQuestion();
-    describeAnswerBox();
     if (outcome.focusAnswerBox)
         Text3->setFocus(Qt::OtherFocusReason);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class Announcer;
 class AnswerBox;
 class ClickablePicture;
 class QLabel;
@@ -89,12 +90,14 @@ private:
     QPushButton *Command2 = nullptr; // the check button
     std::array<QPushButton *, 10> keypad{}; // Command1, Command3 .. Command11: digits 1 .. 9, 0
     ClickablePicture *Image1 = nullptr; // settings picture
+    Announcer *verdictAnnouncer = nullptr; // tells a screen reader each verdict
 
     std::unique_ptr<CuePlayer> MCIWnd1; // wrong-answer cue, sound/bum.wav
     std::unique_ptr<CuePlayer> MCIWnd2; // right-answer cue, sound/Good.wav
     std::unique_ptr<CuePlayer> MCIWnd3; // start cue, sound/hello.wav
 
     bool m_placed = false;
+    bool m_loaded = false; // the first question has been described
     QPointer<QWidget> m_resultsWindow;
     QPointer<QWidget> m_settingsWindow;
 };

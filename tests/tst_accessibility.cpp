@@ -18,6 +18,21 @@ QAccessibleInterface *accessible(QObject *object)
     return QAccessible::queryAccessibleInterface(object);
 }
 
+// Counts how often a widget is shown.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        shows += event->type() == QEvent::Show;
+        return false;
+    }
+};
+
 QString question(const Form3Fixture &f)
 {
     return QStringLiteral("Сколько будет: %1 X %2 =").arg(f.form->factorA(), f.form->factorB());
@@ -114,8 +129,17 @@ void TestAccessibility::answerBoxReadsQuestionAndVerdict()
     if (verdict.contains(QLatin1String("%1")))
         verdict = verdict.arg(a, b, product);
 
+    QWidget *announcer = f.control("VerdictAnnouncer");
+    QVERIFY(announcer);
+    QCOMPARE(accessible(announcer)->role(), QAccessible::Notification);
+    QCOMPARE(announcer->size(), QSize(0, 0)); // it draws nothing
+    ShowCounter counter(announcer);
     box->setText(entry);
     QTest::keyClick(box, Qt::Key_Return);
+    // Told at once as a notification, once for the check, with the focus left in the box.
+    QCOMPARE(counter.shows, 1);
+    QVERIFY(announcer->isVisible());
+    QCOMPARE(accessible(announcer)->text(QAccessible::Name), verdict + QLatin1Char(' ') + question(f));
     // The verdict and then the question on show now: the next one, or the same after an
     // invalid entry, while the box keeps the focus.
     QCOMPARE(iface->text(QAccessible::Description), verdict + QLatin1Char(' ') + question(f));
