@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 #include <cmath>
 
@@ -125,6 +126,18 @@ void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)
     const double tests = plainNumberValue(Label2->text()).value_or(0.0);
     const double errors = plainNumberValue(Label5->text()).value_or(0.0);
     Label8->setText(numberText(std::llround(tests - errors)));
+
+    // A screen reader reads a dialog's labels of three words or more that label nothing,
+    // which would leave out the numbers; so the captions label their numbers and the
+    // question labels "ДА", and the window tells the whole result in its description.
+    Label1->setBuddy(Label2);
+    Label6->setBuddy(Label5);
+    Label9->setBuddy(Label8);
+    Label7->setBuddy(Command1);
+    QStringList reading;
+    for (const QLabel *label : {Label1, Label2, Label4, Label3, Label5, Label6, Label8, Label9, Label7})
+        reading.append(label->text().trimmed());
+    setAccessibleDescription(reading.join(QLatin1Char(' ')));
 }
 
 void Form4::showEvent(QShowEvent *event)

@@ -84,6 +84,18 @@ void TestAccessibility::windowRoles()
     QVERIFY(results);
     QCOMPARE(accessible(results)->role(), QAccessible::Dialog);
     QCOMPARE(accessible(results)->text(QAccessible::Name), QStringLiteral("Результат теста"));
+    // The whole result in one sentence, as a screen reader reads it when the window opens
+    // (5 is never a product of two factors from 2 to 8).
+    QCOMPARE(accessible(results)->text(QAccessible::Description),
+             QStringLiteral("Вы прошли : 1 тестов, из них: 1 неправильно ! 0 правильно ! Желаете продолжить ?"));
+    const auto labelOf = [results](const char *name) -> QObject * {
+        const auto relations = accessible(results->findChild<QWidget *>(QLatin1String(name)))->relations(QAccessible::Label);
+        return relations.size() == 1 ? relations.constFirst().first->object() : nullptr;
+    };
+    QCOMPARE(labelOf("Label2"), results->findChild<QLabel *>(QStringLiteral("Label1")));
+    QCOMPARE(labelOf("Label5"), results->findChild<QLabel *>(QStringLiteral("Label6")));
+    QCOMPARE(labelOf("Label8"), results->findChild<QLabel *>(QStringLiteral("Label9")));
+    QCOMPARE(labelOf("Command1"), results->findChild<QLabel *>(QStringLiteral("Label7")));
 }
 
 void TestAccessibility::counterLabels()
