@@ -31,8 +31,14 @@ bool isBlank(char c)
 
 enum class ItemKind { Number, NotANumber, TooLarge };
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // One item's text without its line end or comma. A whole number, with blanks around it,
-// is a number; anything else reads as 0.
+// is a number; anything else reads as 0. A number has at most one sign, right before its
+// digits: "+-5" or "- 5" is not a number.
 ItemKind readItem(QByteArrayView item, qint64 &value)
 {
     qsizetype first = 0;
@@ -43,17 +49,23 @@ ItemKind readItem(QByteArrayView item, qint64 &value)
         --last;
     const char *begin = item.data() + first;
     const char *end = item.data() + last;
-    if (begin != end && *begin == '+')
+    bool negative = false;
+    if (begin != end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
         ++begin;
-    if (begin == end)
+    }
+    // from_chars would take a sign of its own here, so the digits are checked first.
+    if (begin == end || !isDigit(*begin))
         return ItemKind::NotANumber;
-    const auto [stop, error] = std::from_chars(begin, end, value);
+    quint64 magnitude = 0;
+    const auto [stop, error] = std::from_chars(begin, end, magnitude);
     if (stop != end)
         return ItemKind::NotANumber;
-    if (error == std::errc::result_out_of_range)
+    if (error == std::errc::result_out_of_range || magnitude > quint64(std::numeric_limits<qint64>::max()))
         return ItemKind::TooLarge;
     if (error != std::errc())
         return ItemKind::NotANumber;
+    value = negative ? -qint64(magnitude) : qint64(magnitude);
     return ItemKind::Number;
 }
 

@@ -45,6 +45,8 @@ private slots:
     void line();
     void parse_data();
     void parse();
+    void signs_data();
+    void signs();
     void damaged_data();
     void damaged();
 
@@ -127,6 +129,41 @@ void TestOptions::parse()
     const OptionsParse parse = parseOptions(content);
     QVERIFY2(parse.ok, qPrintable(parse.problem));
     QCOMPARE(parse.options, options);
+}
+
+void TestOptions::signs_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<qint16>("value");
+
+    // A whole number has at most one sign, right before its digits; anything else gives 0.
+    QTest::newRow("+-5") << QByteArray("+-5") << qint16(0);
+    QTest::newRow("-+5") << QByteArray("-+5") << qint16(0);
+    QTest::newRow("--5") << QByteArray("--5") << qint16(0);
+    QTest::newRow("++5") << QByteArray("++5") << qint16(0);
+    QTest::newRow("+ 5") << QByteArray("+ 5") << qint16(0);
+    QTest::newRow("- 5") << QByteArray("- 5") << qint16(0);
+    QTest::newRow("5-") << QByteArray("5-") << qint16(0);
+    QTest::newRow("5+") << QByteArray("5+") << qint16(0);
+    QTest::newRow("lone minus") << QByteArray("-") << qint16(0);
+    QTest::newRow("lone plus") << QByteArray("+") << qint16(0);
+    QTest::newRow("+5") << QByteArray("+5") << qint16(5);
+    QTest::newRow("-5") << QByteArray("-5") << qint16(-5);
+    QTest::newRow("blanks before -5") << QByteArray(" \t-5") << qint16(-5);
+    QTest::newRow("blanks around +5") << QByteArray("  +5 ") << qint16(5);
+    QTest::newRow("-0") << QByteArray("-0") << qint16(0);
+}
+
+void TestOptions::signs()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(qint16, value);
+
+    // The same item as the first and as the last of the five.
+    const QByteArray content = item + ",1,1,1," + item + "\r\n";
+    const OptionsParse parse = parseOptions(content);
+    QVERIFY2(parse.ok, qPrintable(parse.problem));
+    QCOMPARE(parse.options, make(value, 1, 1, 1, value));
 }
 
 void TestOptions::damaged_data()
