@@ -129,7 +129,8 @@ void TestDrill::wholeCycle()
             QTest::keyClick(holder, Qt::Key_Return);
         }
         const QString context = QStringLiteral("check %1").arg(check);
-        const char *where = qPrintable(context);
+        const QByteArray contextText = context.toLocal8Bit();
+        const char *where = contextText.constData();
 
         if (wrong) {
             ++errors;
