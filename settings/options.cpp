@@ -1,11 +1,17 @@
 #include "settings/options.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,8 +37,14 @@ bool isBlank(char c)
 
 enum class ItemKind { Number, NotANumber, TooLarge };
 
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 // One item's text without its line end or comma. A whole number, with blanks around it,
-// is a number; anything else reads as 0.
+// is a number; anything else reads as 0. A number has at most one sign, right before its
+// digits: "+-5" or "- 5" is not a number.
 ItemKind readItem(QByteArrayView item, qint64 &value)
 {
     qsizetype first = 0;
@@ -43,30 +55,130 @@ ItemKind readItem(QByteArrayView item, qint64 &value)
         --last;
     const char *begin = item.data() + first;
     const char *end = item.data() + last;
-    if (begin != end && *begin == '+')
+    bool negative = false;
+    if (begin != end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
         ++begin;
-    if (begin == end)
+    }
+    // from_chars would take a sign of its own here, so the digits are checked first.
+    if (begin == end || !isDigit(*begin))
         return ItemKind::NotANumber;
-    const auto [stop, error] = std::from_chars(begin, end, value);
+    quint64 magnitude = 0;
+    const auto [stop, error] = std::from_chars(begin, end, magnitude);
     if (stop != end)
         return ItemKind::NotANumber;
-    if (error == std::errc::result_out_of_range)
+    if (error == std::errc::result_out_of_range || magnitude > quint64(std::numeric_limits<qint64>::max()))
         return ItemKind::TooLarge;
     if (error != std::errc())
         return ItemKind::NotANumber;
+    value = negative ? -qint64(magnitude) : qint64(magnitude);
     return ItemKind::Number;
 }
 
-// Qt's own error strings are in English; the pupil sees the reason in Russian.
-QString reasonOf(const QFileDevice &file)
+// What the system said, in Russian, for a sentence about the file ("...: <reason>."). The
+// pupil sees it in a message box, so it names the cause the system reported, not a guess.
+enum class Target { File, Folder };
+
+QString reasonOfError(int error, Target target)
 {
-    switch (file.error()) {
-    case QFileDevice::PermissionsError:
-        return QStringLiteral("нет прав доступа");
-    case QFileDevice::ResourceError:
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return target == Target::File ? QStringLiteral("нет прав на запись в этот файл")
+                                      : QStringLiteral("нет прав на запись в папку");
+    case ENOSPC:
+    case EDQUOT:
         return QStringLiteral("на диске нет места");
-    default:
+    case EROFS:
+        return QStringLiteral("диск доступен только для чтения");
+    case EISDIR:
+        return QStringLiteral("на месте файла находится папка с тем же именем");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("нет папки, в которой он должен лежать");
+    case 0:
+    case EIO:
         return QStringLiteral("ошибка ввода-вывода");
+    default:
+        return QStringLiteral("ошибка ввода-вывода (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// QFileDevice tells "no space" apart on its own; for everything else errno, read right after
+// the failing call, has the cause.
+QString reasonOf(const QFileDevice &file, int error, Target target)
+{
+    if (file.error() == QFileDevice::ResourceError && error != EMFILE && error != ENFILE)
+        return reasonOfError(ENOSPC, target);
+    return reasonOfError(error, target);
+}
+
+// The plain save: truncates the file and writes the line into it. Used where the folder
+// lets no temporary file be made or renamed over the file (a school's shared folder), so a
+// kill halfway may leave the file short there, as it would with any plain save.
+QString writeInPlace(const QString &path, const QByteArray &line)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const bool existed = QFileInfo::exists(path);
+    // A file that is there is opened without O_CREAT: some shared folders refuse O_CREAT on
+    // another user's file even where writing into it is allowed.
+    const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | (existed ? 0 : O_CREAT);
+    int fd;
+    do
+        fd = ::open(name.constData(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return reasonOfError(errno, existed ? Target::File : Target::Folder);
+
+    qsizetype written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(fd, line.constData() + written, size_t(line.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            ::close(fd);
+            return reasonOfError(error, Target::File);
+        }
+        written += n;
+    }
+    // Devices and some file systems cannot sync; only a real failure to store counts.
+    if (::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
+        const int error = errno;
+        ::close(fd);
+        return reasonOfError(error, Target::File);
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+        return reasonOfError(errno, Target::File);
+    return {};
+}
+
+// What QSaveFile calls the temporary file it makes beside option.dat: the file's name, a
+// point and six random Latin letters.
+bool isTemporaryName(const QString &name, const QString &fileName)
+{
+    if (name.size() != fileName.size() + 7 || !name.startsWith(fileName) || name[fileName.size()] != u'.')
+        return false;
+    for (qsizetype i = fileName.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    }
+    return true;
+}
+
+// A save killed between making its temporary file and renaming it leaves that file behind.
+// Only regular files of exactly that name go; links, folders and other names stay.
+void removeLeftoverTemporaryFiles(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    QDir folder = info.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QFileInfo candidate(folder.filePath(name));
+        if (isTemporaryName(name, fileName) && candidate.isFile() && !candidate.isSymLink())
+            folder.remove(name);
     }
 }
 
@@ -148,13 +260,18 @@ OptionsParse parseOptions(const QByteArray &content)
 OptionsLoad LoadOptions(Options &options, const QString &path)
 {
     OptionsLoad load;
+    removeLeftoverTemporaryFiles(path);
     const QFileInfo info(path);
     if (info.isFile()) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
+            const int error = errno;
             options = defaultOptions();
             load.status = OptionsLoad::Status::Damaged;
-            load.message = damagedMessage(QStringLiteral("его не удалось прочитать (%1)").arg(reasonOf(file)));
+            load.message = damagedMessage(
+                error == EACCES || error == EPERM
+                    ? QStringLiteral("нет прав на его чтение")
+                    : QStringLiteral("его не удалось прочитать (%1)").arg(reasonOfError(error, Target::File)));
             return load;
         }
         const OptionsParse parse = parseOptions(file.readAll());
@@ -192,22 +309,41 @@ QString SaveOptions(const Options &options, const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir())
-        return QStringLiteral("на месте файла находится папка с тем же именем");
-    // A file the user has made read-only is left alone, even where the folder would let us
-    // replace it.
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-        return QStringLiteral("файл защищён от записи");
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("файл не удалось открыть для записи (%1)").arg(reasonOf(file));
-    const QByteArray line = optionsLine(options);
-    if (file.write(line) != line.size()) {
-        const QString reason = reasonOf(file);
-        file.cancelWriting();
-        return QStringLiteral("файл не удалось записать (%1)").arg(reason);
+        return reasonOfError(EISDIR, Target::File);
+    if (info.exists()) {
+        // A file the user has made read-only is left alone, even where the folder (or root)
+        // would let us replace it.
+        if (!(info.permissions() & QFileDevice::WriteOwner))
+            return QStringLiteral("файл защищён от записи");
+        // A plain save could not open it for writing either.
+        if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
+            return reasonOfError(errno, Target::File);
     }
-    if (!file.commit())
-        return QStringLiteral("файл не удалось записать (%1)").arg(reasonOf(file));
+
+    const QByteArray line = optionsLine(options);
+    // Unbuffered: with a buffer, commit() renames even when its final flush failed, so a
+    // full disk left an empty file. Written straight through, a failing write reports at
+    // once, with its errno, and nothing is renamed.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
+        if (error == EACCES || error == EPERM)
+            return writeInPlace(path, line);
+        return reasonOf(file, error, Target::Folder);
+    }
+    if (file.write(line) != line.size()) {
+        const int error = errno;
+        const QString reason = reasonOf(file, error, Target::File);
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit()) {
+        const int error = errno;
+        // The new line was written but may not replace the file: a shared folder where
+        // the file belongs to someone else. The temporary file is gone, the old one whole.
+        if (file.error() == QFileDevice::RenameError)
+            return writeInPlace(path, line);
+        return reasonOf(file, error, Target::File);
+    }
     return {};
 }

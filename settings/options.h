@@ -48,9 +48,13 @@ struct OptionsLoad
 };
 
 // Reads the options from the file, or sets the defaults and writes a new file when there
-// is none. Only a regular file counts as present.
+// is none. Only a regular file counts as present. First removes the temporary file that a
+// save killed halfway may have left beside it.
 OptionsLoad LoadOptions(Options &options, const QString &path = QString::fromLatin1(kOptionsFileName));
 
-// Writes the options, replacing the file in one step so that it never holds a partial
-// line. Returns an empty text on success, otherwise the Russian reason.
+// Writes the options, replacing the file in one step (a temporary file beside it, renamed
+// over it) so that it never holds a partial line. Where the folder allows no temporary file
+// or no rename over the file, a file that may be written is rewritten in place, as a plain
+// save does. Returns an empty text on success, otherwise the Russian reason, worded to end
+// the sentence "...option.dat: <reason>."
 QString SaveOptions(const Options &options, const QString &path = QString::fromLatin1(kOptionsFileName));

@@ -103,7 +103,8 @@ void TestDrill::wholeCycle()
 
     int test = 1;    // the model of the counters
     int errors = 0;
-    int seriesErrors = 0;
+    int seriesErrors = 0;    // wrong answers from test 1 of the cycle up to the end of its series
+    bool seriesOver = false; // the series of this cycle has ended
     int resultsWindows = 0;
     for (int check = 1; check <= checks; ++check) {
         const QString a = f.text("Text1")->text();
@@ -112,16 +113,29 @@ void TestDrill::wholeCycle()
         const bool wrong = check % 3 == 0 || check % 7 == 0;
         const QString entry = wrong ? QString::number(right.toInt() + 1 + check % 5) : right;
         const qsizetype playedBefore = f.cues.played().size();
-        if (check % 2)
-            checkByEnter(f, entry);
-        else
+        // The control that has the focus when the check runs: the answer box, the check
+        // button (which a click focuses), or a factor box clicked before pressing Enter.
+        QWidget *holder = nullptr;
+        if (check % 2 == 0) {
             checkByClick(f, entry);
+            holder = f.button("Command2");
+        } else {
+            QTest::mouseClick(f.text("Text3"), Qt::LeftButton);
+            QTest::keyClicks(f.text("Text3"), entry);
+            holder = check % 4 == 1 ? static_cast<QWidget *>(f.text("Text3")) : f.text("Text1");
+            if (holder != f.text("Text3"))
+                QTest::mouseClick(holder, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), holder);
+            QTest::keyClick(holder, Qt::Key_Return);
+        }
         const QString context = QStringLiteral("check %1").arg(check);
-        const char *where = qPrintable(context);
+        const QByteArray contextText = context.toLocal8Bit();
+        const char *where = contextText.constData();
 
         if (wrong) {
             ++errors;
-            ++seriesErrors;
+            if (!seriesOver)
+                ++seriesErrors;
         }
         QCOMPARE(f.cues.played().size(), playedBefore + 1);
         QVERIFY2(f.cues.played().last() == (wrong ? QStringLiteral("bum.wav") : QStringLiteral("Good.wav")), where);
@@ -132,16 +146,21 @@ void TestDrill::wholeCycle()
         QVERIFY2(bool(results) == seriesEnds, where);
         if (seriesEnds) {
             ++resultsWindows;
+            seriesOver = true;
             QVERIFY2(!f.form->isEnabled(), where);
             QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QString::number(test));
-            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QString::number(errors));
-            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label8"))->text(), QString::number(test - errors));
+            // The series counts its errors from test 1 of the cycle, this answer included.
+            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QString::number(seriesErrors));
+            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label8"))->text(),
+                     QString::number(test - seriesErrors));
             QCOMPARE(f.form->resultsShown(), qint16(1));
         }
 
         if (test == 99) {
             test = 1;
             errors = 0;
+            seriesErrors = 0;
+            seriesOver = false;
             QVERIFY2(f.verdictLine() == kStartPrompt, where);
         } else {
             ++test;
@@ -149,6 +168,9 @@ void TestDrill::wholeCycle()
         }
         QVERIFY2(f.label("Label7")->text() == QString::number(test), where);
         QVERIFY2(f.label("Label8")->text() == QString::number(errors), where);
+        // Until its series ends, the error count is the series' own.
+        if (!seriesOver)
+            QVERIFY2(f.label("Label8")->text() == QString::number(seriesErrors), where);
         QCOMPARE(f.form->testNumber(), qint16(test));
 
         if (results) {
@@ -157,41 +179,66 @@ void TestDrill::wholeCycle()
             QVERIFY(f.form->isEnabled());
             QCOMPARE(f.label("Label7")->text(), QString::number(test));
         }
+        // Until the first results window of the run a check puts the focus into the answer
+        // box; from the check that opens it on, in this cycle and the ones after the restart,
+        // the focus stays on the control that held it.
+        QWidget *focus = resultsWindows > 0 ? holder : f.text("Text3");
+        QVERIFY2(f.form->focusWidget() == focus,
+                 qPrintable(context + QStringLiteral(": the focus is on ")
+                            + (f.form->focusWidget() ? f.form->focusWidget()->objectName() : QStringLiteral("nothing"))));
+        if (!results)
+            QVERIFY2(QApplication::focusWidget() == focus, where);
     }
     QCOMPARE(f.endProgramCalls, 0);
     const int expectedWindows = testCount >= 1 && testCount <= 99 ? 1 + (checks - testCount) / 99 : 0;
     QCOMPARE(resultsWindows, expectedWindows);
-    Q_UNUSED(seriesErrors);
 }
+
+// The generator's seed for a first question of 2 x 4 = 8, whose product has one digit, so
+// that "08" or " 8" is a right number written differently.
+constexpr quint64 kSeedForEight = 71;
 
 void TestDrill::entries_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<bool>("valid");
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<QString>("product"); // of the first question, where the row depends on it
 
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("0") << "0" << false;
-    QTest::newRow("00") << "00" << false;
-    QTest::newRow("-5") << "-5" << false;
-    QTest::newRow("a5") << "a5" << false;
-    QTest::newRow("blanks only") << "  " << false;
-    QTest::newRow("lone point") << "." << false;
-    QTest::newRow("1 is valid") << "1" << true;
-    QTest::newRow("99 is valid") << "99" << true;
-    QTest::newRow("5a is judged as text") << "5a" << true;
-    QTest::newRow("1. is judged as text") << "1." << true;
-    QTest::newRow("leading zero is wrong") << "08" << true;
-    QTest::newRow("leading blank is wrong") << " 8" << true;
-    QTest::newRow("Cyrillic after a digit") << QString::fromUtf8("8д") << true;
+    const quint64 seed = 2002;
+    QTest::newRow("empty") << "" << false << seed << "";
+    QTest::newRow("0") << "0" << false << seed << "";
+    QTest::newRow("00") << "00" << false << seed << "";
+    QTest::newRow("-5") << "-5" << false << seed << "";
+    QTest::newRow("a5") << "a5" << false << seed << "";
+    QTest::newRow("blanks only") << "  " << false << seed << "";
+    QTest::newRow("lone point") << "." << false << seed << "";
+    QTest::newRow("1 is valid") << "1" << true << seed << "";
+    QTest::newRow("99 is valid") << "99" << true << seed << "";
+    QTest::newRow("5a is judged as text") << "5a" << true << seed << "";
+    QTest::newRow("1. is judged as text") << "1." << true << seed << "";
+    // The right number, written otherwise: only a comparison as text calls these wrong.
+    QTest::newRow("leading zero is wrong") << "08" << true << kSeedForEight << "8";
+    QTest::newRow("leading blank is wrong") << " 8" << true << kSeedForEight << "8";
+    QTest::newRow("trailing blank is wrong") << "8 " << true << kSeedForEight << "8";
+    QTest::newRow("plus sign is wrong") << "+8" << true << kSeedForEight << "8";
+    QTest::newRow("trailing point is wrong") << "8." << true << kSeedForEight << "8";
+    QTest::newRow("letter after the right digit is wrong") << "8a" << true << kSeedForEight << "8";
+    QTest::newRow("Cyrillic after the right digit is wrong") << QString::fromUtf8("8д") << true << kSeedForEight
+                                                             << "8";
 }
 
 void TestDrill::entries()
 {
     QFETCH(QString, entry);
     QFETCH(bool, valid);
+    QFETCH(quint64, seed);
+    QFETCH(QString, product);
 
-    Form3Fixture f;
+    Form3Fixture f(QByteArray(), seed);
     QVERIFY(f.showActive());
+    if (!product.isEmpty())
+        QCOMPARE(rightAnswer(f), product);
     QTest::keyClick(f.text("Text3"), Qt::Key_Tab); // the focus elsewhere: an invalid entry brings it back
     QVERIFY(QApplication::focusWidget() != f.text("Text3"));
     const QString a = f.text("Text1")->text();

@@ -1,6 +1,18 @@
 #include "settings/options.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(Options)
 
@@ -32,6 +44,88 @@ void writeFile(const QString &path, const QByteArray &content)
     QCOMPARE(file.write(content), content.size());
 }
 
+constexpr uid_t kNobody = 65534;
+const QByteArray kOldLine("255,1,1,1,99\r\n");
+const QByteArray kNewLine("16777215,0,1,0,20\r\n"); // what the optionsfile helper saves
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Root passes every permission check, so a case about permissions runs the helper as the
+// user nobody (when the test is root; another user is refused by the system already).
+struct HelperRun
+{
+    bool finished = false;
+    QString printed;
+    QString errors;
+};
+
+HelperRun runHelper(const QString &helper, const QString &command, const QString &path, bool asNobody)
+{
+    QProcess process;
+    if (asNobody && ::geteuid() == 0) {
+        process.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(126);
+        });
+    }
+    process.start(helper, {command, path});
+    HelperRun run;
+    run.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    run.printed = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError())
+        + QStringLiteral(" (exit code %1)").arg(process.exitCode());
+    return run;
+}
+
+// The folders above the temporary directory that the user nobody cannot pass through.
+QStringList closedToOthers(const QString &path)
+{
+    QStringList closed;
+    for (QDir dir(path); !dir.isRoot(); dir.setPath(QFileInfo(dir.absolutePath()).absolutePath())) {
+        struct stat status = {};
+        if (::stat(nativePath(dir.absolutePath()).constData(), &status) != 0 || !(status.st_mode & S_IXOTH))
+            closed << dir.absolutePath();
+    }
+    return closed;
+}
+
+// Once per run: a mount namespace of this process's own, so the small file systems the
+// tests mount vanish with it.
+bool privateMounts(QString *why)
+{
+    static int error = -1;
+    if (error < 0) {
+        error = 0;
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            error = errno;
+    }
+    if (error != 0)
+        *why = QStringLiteral("cannot mount a small file system here: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+    return error == 0;
+}
+
+// Writes into a new file until the file system refuses; true when it did with "no space".
+bool fillUp(const QString &path)
+{
+    const int fd = ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'x');
+    int error = 0;
+    for (int i = 0; i < 100000; ++i) {
+        if (::write(fd, block.constData(), size_t(block.size())) < 0) {
+            error = errno;
+            break;
+        }
+    }
+    ::close(fd);
+    return error == ENOSPC;
+}
+
 } // namespace
 
 class TestOptions : public QObject
@@ -45,6 +139,8 @@ private slots:
     void line();
     void parse_data();
     void parse();
+    void signs_data();
+    void signs();
     void damaged_data();
     void damaged();
 
@@ -57,6 +153,12 @@ private slots:
     void saveRefusesReadOnlyFile();
     void saveIntoMissingFolderFails();
     void saveLeavesNoTemporaryFiles();
+    void saveWhereTheFolderIsHostile_data();
+    void saveWhereTheFolderIsHostile();
+    void loadWithoutReadPermission();
+    void loadRemovesLeftoverTemporaryFile_data();
+    void loadRemovesLeftoverTemporaryFile();
+    void loadRemovesLeftoverBeforeCreating();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -127,6 +229,41 @@ void TestOptions::parse()
     const OptionsParse parse = parseOptions(content);
     QVERIFY2(parse.ok, qPrintable(parse.problem));
     QCOMPARE(parse.options, options);
+}
+
+void TestOptions::signs_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<qint16>("value");
+
+    // A whole number has at most one sign, right before its digits; anything else gives 0.
+    QTest::newRow("+-5") << QByteArray("+-5") << qint16(0);
+    QTest::newRow("-+5") << QByteArray("-+5") << qint16(0);
+    QTest::newRow("--5") << QByteArray("--5") << qint16(0);
+    QTest::newRow("++5") << QByteArray("++5") << qint16(0);
+    QTest::newRow("+ 5") << QByteArray("+ 5") << qint16(0);
+    QTest::newRow("- 5") << QByteArray("- 5") << qint16(0);
+    QTest::newRow("5-") << QByteArray("5-") << qint16(0);
+    QTest::newRow("5+") << QByteArray("5+") << qint16(0);
+    QTest::newRow("lone minus") << QByteArray("-") << qint16(0);
+    QTest::newRow("lone plus") << QByteArray("+") << qint16(0);
+    QTest::newRow("+5") << QByteArray("+5") << qint16(5);
+    QTest::newRow("-5") << QByteArray("-5") << qint16(-5);
+    QTest::newRow("blanks before -5") << QByteArray(" \t-5") << qint16(-5);
+    QTest::newRow("blanks around +5") << QByteArray("  +5 ") << qint16(5);
+    QTest::newRow("-0") << QByteArray("-0") << qint16(0);
+}
+
+void TestOptions::signs()
+{
+    QFETCH(QByteArray, item);
+    QFETCH(qint16, value);
+
+    // The same item as the first and as the last of the five.
+    const QByteArray content = item + ",1,1,1," + item + "\r\n";
+    const OptionsParse parse = parseOptions(content);
+    QVERIFY2(parse.ok, qPrintable(parse.problem));
+    QCOMPARE(parse.options, make(value, 1, 1, 1, value));
 }
 
 void TestOptions::damaged_data()
@@ -242,6 +379,229 @@ void TestOptions::saveLeavesNoTemporaryFiles()
         QCOMPARE(SaveOptions(make(i, 1, 1, 1, 10), path()), QString());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     QCOMPARE(readFile(path()), QByteArray("2,1,1,1,10\r\n"));
+}
+
+void TestOptions::saveWhereTheFolderIsHostile_data()
+{
+    QTest::addColumn<QString>("place");     // how the folder and the file are made
+    QTest::addColumn<bool>("asNobody");     // saved by the user nobody, not by root
+    QTest::addColumn<QString>("reason");    // what the save returns; empty when it saved
+    QTest::addColumn<QByteArray>("content"); // option.dat afterwards; null: no such file
+
+    const QByteArray none;
+    QTest::newRow("own folder") << "own folder" << true << "" << kNewLine;
+    QTest::newRow("read-only folder, writable file: saved in place")
+        << "read-only folder, own file" << true << "" << kNewLine;
+    QTest::newRow("shared folder, another user's file open to all: saved in place")
+        << "sticky folder, root's file open to all" << true << "" << kNewLine;
+    QTest::newRow("read-only folder, no file")
+        << "read-only folder, no file" << true << "нет прав на запись в папку" << none;
+    QTest::newRow("another user's file") << "open folder, root's file" << true << "нет прав на запись в этот файл"
+                                         << kOldLine;
+    QTest::newRow("read-only file") << "open folder, read-only own file" << true << "файл защищён от записи"
+                                    << kOldLine;
+    QTest::newRow("read-only file, as root") << "read-only file" << false << "файл защищён от записи" << kOldLine;
+    QTest::newRow("folder of that name") << "folder named like the file" << false
+                                         << "на месте файла находится папка с тем же именем" << none;
+    QTest::newRow("missing folder") << "missing folder" << false << "нет папки, в которой он должен лежать" << none;
+    QTest::newRow("full disk") << "full file system" << false << "на диске нет места" << kOldLine;
+    QTest::newRow("full disk, no file") << "full file system, no file" << false << "на диске нет места" << none;
+    QTest::newRow("full device, written in place") << "full device" << true << "на диске нет места" << none;
+    QTest::newRow("read-only file system") << "read-only file system" << false << "диск доступен только для чтения"
+                                           << kOldLine;
+    QTest::newRow("read-only file system, no file")
+        << "read-only file system, no file" << false << "диск доступен только для чтения" << none;
+}
+
+void TestOptions::saveWhereTheFolderIsHostile()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, asNobody);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, content);
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root && asNobody ? kNobody : ::geteuid();
+    if (place.contains(QLatin1String("root's")) && !root)
+        QSKIP("only root can give a file to another user");
+
+    // The helper saves from a copy that every user may run.
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString helper = bin.filePath(QStringLiteral("optionsfile"));
+    QVERIFY(QFile::copy(QStringLiteral(TSIFROKHOD_OPTIONS_FILE), helper));
+    QCOMPARE(::chmod(nativePath(bin.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(nativePath(helper).constData(), 0755), 0);
+    QCOMPARE(::chmod(nativePath(m_dir->path()).constData(), 0755), 0);
+    if (asNobody && root) {
+        const QStringList closed = closedToOthers(m_dir->path()) + closedToOthers(bin.path());
+        if (!closed.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("the user nobody cannot reach the test folders: ") + closed.join(u' ')));
+    }
+
+    const QString folder = m_dir->filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkdir(folder));
+    QString file = folder + QStringLiteral("/option.dat");
+    const QByteArray folderName = nativePath(folder);
+    const QByteArray fileName = nativePath(file);
+    auto unmount = qScopeGuard([&] { ::umount2(folderName.constData(), MNT_DETACH); });
+
+    if (place.contains(QLatin1String("file system"))) {
+        QString why;
+        if (!privateMounts(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY2(::mount("tmpfs", folderName.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") == 0,
+                 std::strerror(errno));
+        if (!place.endsWith(QLatin1String("no file")))
+            writeFile(file, kOldLine);
+        if (place.startsWith(QLatin1String("full")))
+            QVERIFY(fillUp(folder + QStringLiteral("/filler")));
+        else
+            QVERIFY2(::mount(nullptr, folderName.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+                     std::strerror(errno));
+    } else if (place == QLatin1String("own folder")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(folderName.constData(), user, user), 0);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+    } else if (place == QLatin1String("read-only folder, own file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    } else if (place == QLatin1String("sticky folder, root's file open to all")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0666), 0);
+        QCOMPARE(::chmod(folderName.constData(), 01777), 0);
+    } else if (place == QLatin1String("read-only folder, no file")) {
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    } else if (place == QLatin1String("open folder, root's file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0644), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
+    } else if (place == QLatin1String("open folder, read-only own file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
+    } else if (place == QLatin1String("read-only file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
+    } else if (place == QLatin1String("folder named like the file")) {
+        QVERIFY(QDir().mkdir(file));
+    } else if (place == QLatin1String("missing folder")) {
+        file = folder + QStringLiteral("/no/such/option.dat");
+    } else if (place == QLatin1String("full device")) {
+        file = QStringLiteral("/dev/full");
+        if (!QFileInfo(file).exists())
+            QSKIP("this system has no /dev/full");
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown place ") + place));
+    }
+
+    QString saved;
+    if (asNobody) {
+        const HelperRun run = runHelper(helper, QStringLiteral("save"), file, true);
+        QVERIFY2(run.finished, qPrintable(run.errors));
+        saved = run.printed;
+    } else {
+        saved = SaveOptions(make(16777215, 0, 0, 1, 20), file);
+    }
+    QCOMPARE(saved, reason);
+    // The reason completes the settings window's sentence.
+    QVERIFY(!reason.endsWith(u'.'));
+
+    ::chmod(folderName.constData(), 0755);
+    if (content.isNull())
+        QVERIFY(!QFileInfo(file).isFile());
+    else
+        QCOMPARE(readFile(file), content);
+    if (place == QLatin1String("folder named like the file"))
+        QVERIFY(QFileInfo(file).isDir());
+    // No temporary file is left behind, whatever happened.
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : left)
+        QVERIFY2(name == QLatin1String("option.dat") || name == QLatin1String("filler") || name == QLatin1String("no"),
+                 qPrintable(name));
+}
+
+void TestOptions::loadWithoutReadPermission()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can give a file to another user");
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString helper = bin.filePath(QStringLiteral("optionsfile"));
+    QVERIFY(QFile::copy(QStringLiteral(TSIFROKHOD_OPTIONS_FILE), helper));
+    QCOMPARE(::chmod(nativePath(bin.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(nativePath(helper).constData(), 0755), 0);
+    QCOMPARE(::chmod(nativePath(m_dir->path()).constData(), 0755), 0);
+    const QStringList closed = closedToOthers(m_dir->path()) + closedToOthers(bin.path());
+    if (!closed.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("the user nobody cannot reach the test folders: ") + closed.join(u' ')));
+
+    writeFile(path(), kOldLine);
+    QCOMPARE(::chmod(nativePath(path()).constData(), 0600), 0);
+    const HelperRun run = runHelper(helper, QStringLiteral("load"), path(), true);
+    QVERIFY2(run.finished, qPrintable(run.errors));
+    QVERIFY2(run.printed.contains(QStringLiteral("повреждён: нет прав на его чтение.")), qPrintable(run.printed));
+    QCOMPARE(readFile(path()), kOldLine);
+}
+
+void TestOptions::loadRemovesLeftoverTemporaryFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, folder or link
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("mixed letters") << "option.dat.AbCdEf" << "file" << true;
+    QTest::newRow("capitals") << "option.dat.QWERTY" << "file" << true;
+    QTest::newRow("small letters") << "option.dat.qwerty" << "file" << true;
+    QTest::newRow("a digit") << "option.dat.AbCdE1" << "file" << false;
+    QTest::newRow("a dash") << "option.dat.Ab-dEf" << "file" << false;
+    QTest::newRow("a Cyrillic letter") << QString::fromUtf8("option.dat.AbCdЁf") << "file" << false;
+    QTest::newRow("five letters") << "option.dat.AbCdE" << "file" << false;
+    QTest::newRow("seven letters") << "option.dat.AbCdEfG" << "file" << false;
+    QTest::newRow("backup") << "option.dat.bak" << "file" << false;
+    QTest::newRow("underscore for the point") << "option.dat_AbCdEf" << "file" << false;
+    QTest::newRow("other letter case") << "Option.dat.AbCdEf" << "file" << false;
+    QTest::newRow("other file's") << "other.dat.AbCdEf" << "file" << false;
+    QTest::newRow("a folder") << "option.dat.AbCdEf" << "folder" << false;
+    QTest::newRow("a link") << "option.dat.AbCdEf" << "link" << false;
+}
+
+void TestOptions::loadRemovesLeftoverTemporaryFile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+
+    writeFile(path(), "16777215,0,1,0,20\r\n");
+    const QString leftover = path(name);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("kept"));
+    if (kind == QLatin1String("file")) {
+        writeFile(leftover, "255,1,1");
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(leftover));
+    } else {
+        writeFile(target, "kept");
+        QVERIFY(QFile::link(target, leftover));
+    }
+
+    Options options;
+    QCOMPARE(LoadOptions(options, path()).status, OptionsLoad::Status::Read);
+    QCOMPARE(options, make(16777215, 0, 0, 1, 20));
+    QCOMPARE(QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink(), !removed);
+    QCOMPARE(readFile(path()), QByteArray("16777215,0,1,0,20\r\n"));
+    if (kind == QLatin1String("link"))
+        QCOMPARE(readFile(target), QByteArray("kept"));
+}
+
+void TestOptions::loadRemovesLeftoverBeforeCreating()
+{
+    writeFile(path(QStringLiteral("option.dat.XyZabc")), "255,1,");
+    Options options;
+    QCOMPARE(LoadOptions(options, path()).status, OptionsLoad::Status::Created);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
+    QCOMPARE(readFile(path()), QByteArray("255,1,1,1,99\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestOptions)

@@ -33,6 +33,7 @@ void TestSaveKill::killedWhileSaving()
     std::mt19937 random(20021222);
     std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
     int sawA = 0, sawB = 0;
+    int leftovers = 0;
 
     for (int kill = 0; kill < kills; ++kill) {
         int ready[2];
@@ -64,14 +65,18 @@ void TestSaveKill::killedWhileSaving()
                  qPrintable(QStringLiteral("kill %1 left %2").arg(kill).arg(QString::fromLatin1(content.toPercentEncoding()))));
         (content == lineA ? sawA : sawB)++;
 
-        // The next start reads it.
+        // The next start reads it, and clears away the temporary file a kill may have left.
+        const int leftBehind = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - 1;
+        leftovers += leftBehind;
         Options options;
         QCOMPARE(LoadOptions(options, file).status, OptionsLoad::Status::Read);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     }
     // The kills did land in the middle of the writing loop, on both lines.
     QVERIFY2(sawA > 0 && sawB > 0, qPrintable(QStringLiteral("%1 / %2").arg(sawA).arg(sawB)));
-    qInfo("%d kills: old line %d times, new line %d times; leftover temporary files: %lld", kills, sawA, sawB,
-          qlonglong(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() - 1));
+    qInfo("%d kills: old line %d times, new line %d times; temporary files left by a kill (removed at the next "
+          "start): %d",
+          kills, sawA, sawB, leftovers);
 }
 
 QTEST_GUILESS_MAIN(TestSaveKill)

@@ -118,6 +118,37 @@ expect_file option.dat $'16777215,0,1,0,20\r\n'
 drill_a_little "$main" "read-only folder after a failed save"
 close_main_window "$main"
 note "read-only option.dat: a warning on leaving the settings, the program goes on"
+
+# A shared folder: the pupil may write option.dat but make no file beside it. The save
+# rewrites it in place; the file had a blank and a sixth number, the save leaves the
+# standard line.
+fresh_folder read-only-folder-writable-settings
+printf '16777215, 0,1,0,20,7\r\n' >option.dat
+chmod 644 option.dat
+[ "$(id -u)" -eq 0 ] && chown 65534:65534 option.dat
+chmod 555 .
+: >"$WORK/program.log"
+start_with "${as_other_user[@]}"
+main=$(wait_main_window)
+read -r _ _ width height <<<"$(client_geometry "$main")"
+click "$main" $((width - 2 - 16)) $((height - 5 - 16))
+settings=$(wait_for dialog "$SETTINGS_TITLE")
+read -r _ _ width height <<<"$(client_geometry "$settings")"
+click "$settings" $((244 + (width - 244) / 2)) $((238 + (height - 238) / 2))
+# The settings close by themselves; a failed save would have put a warning over them.
+for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+    warning=$(dialog_windows "$SETTINGS_TITLE" | grep -v "^$settings\$" || true)
+    [ -z "$warning" ] || fail "shared folder: a warning although option.dat may be written"
+    xwininfo -id "$settings" 2>/dev/null | grep -q 'Map State: IsViewable' || break
+    sleep 0.1
+done
+wait_gone "$settings"
+program_running || fail "shared folder: the program ended after the save"
+expect_file option.dat $'16777215,0,1,0,20\r\n'
+[ "$(ls -A)" = "$(printf 'option.dat\nsound')" ] || fail "shared folder: the save left $(ls -A | tr '\n' ' ')"
+drill_a_little "$main" "shared folder after the save"
+close_main_window "$main"
+note "writable option.dat in a read-only folder: saved in place, no warning"
 PROGRAM=$1
 
 # --- no display ---
