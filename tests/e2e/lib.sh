@@ -482,22 +482,32 @@ own_display() {
         fail "cannot start a D-Bus session"
     export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
     OWN_DBUS_PID=$(sed -n 2p <<<"$bus")
-    case $wm in
-        xfwm4) xfwm4 --compositor=off --sm-client-disable >"$log" 2>&1 & ;;
-        *) "$wm" >"$log" 2>&1 & ;;
-    esac
-    OWN_WM_PID=$!
-    # A window manager is up once it has named itself on the root window.
-    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        kill -0 "$OWN_WM_PID" 2>/dev/null || fail "$wm ended at once: $(cat "$log")"
-        sleep 0.1
+    # A window manager that ends before it is up (xfwm4 did, once in a while, on a machine
+    # busy starting other processes) is started again, up to three times.
+    local attempt status
+    for attempt in 1 2 3; do
+        case $wm in
+            xfwm4) xfwm4 --compositor=off --sm-client-disable >"$log.wm" 2>&1 & ;;
+            *) "$wm" >"$log.wm" 2>&1 & ;;
+        esac
+        OWN_WM_PID=$!
+        # A window manager is up once it has named itself on the root window.
+        for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+            kill -0 "$OWN_WM_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$OWN_WM_PID" 2>/dev/null && fail "$wm did not come up within ${E2E_TIMEOUT} s"
+        status=0
+        wait "$OWN_WM_PID" 2>/dev/null || status=$?
+        note "$wm ended with status $status before it was up (attempt $attempt): $(cat "$log.wm")"
+        OWN_WM_PID=
     done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-        fail "$wm did not come up within ${E2E_TIMEOUT} s"
+        fail "$wm did not come up on $DISPLAY"
     # Give it a moment to take over the screen's input before any window is mapped.
     sleep 0.5
-    rm -f "$log"
+    rm -f "$log" "$log.wm"
     note "display $DISPLAY with $wm"
 }
 
