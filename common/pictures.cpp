@@ -1,0 +1,31 @@
+#include "common/pictures.h"
+
+namespace {
+
+QString picturePath(const QString &name, bool twice)
+{
+    return QStringLiteral(":/pictures/%1%2.png").arg(name, twice ? QStringLiteral("@2x") : QString());
+}
+
+} // namespace
+
+QPixmap picturePixmap(const QString &name, qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 1.0)
+        return QPixmap(picturePath(name, false));
+    QPixmap twice(picturePath(name, true));
+    if (twice.isNull())
+        return QPixmap(picturePath(name, false));
+    twice.setDevicePixelRatio(2.0);
+    if (devicePixelRatio == 2.0)
+        return twice;
+    const int side = qRound(twice.width() / 2.0 * devicePixelRatio);
+    QPixmap scaled = twice.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(devicePixelRatio);
+    return scaled;
+}
+
+QIcon pictureIcon(const QString &name)
+{
+    return QIcon(picturePath(name, false));
+}
