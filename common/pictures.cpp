@@ -1,5 +1,8 @@
 #include "common/pictures.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace {
 
 QString picturePath(const QString &name, bool twice)
@@ -27,5 +30,16 @@ QPixmap picturePixmap(const QString &name, qreal devicePixelRatio)
 
 QIcon pictureIcon(const QString &name)
 {
-    return QIcon(picturePath(name, false));
+    QIcon icon(picturePath(name, false));
+    // Qt's icon holds pixmaps by ratio and, at a ratio it has none for, paints the 1x one
+    // scaled up; so a screen at 150 % gets a pixmap made for it.
+    QList<qreal> ratios;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        if (ratio > 1.0 && ratio != 2.0 && !ratios.contains(ratio)) {
+            ratios.append(ratio);
+            icon.addPixmap(picturePixmap(name, ratio));
+        }
+    }
+    return icon;
 }

@@ -13,6 +13,7 @@
 // again, unsmoothed, when it is painted.
 QPixmap picturePixmap(const QString &name, qreal devicePixelRatio);
 
-// The picture as an icon for buttons and windows. Qt adds the 2x file by itself when a screen
-// has a ratio above 1, and then paints whichever file fits the ratio it paints at.
+// The picture as an icon for buttons and windows, holding the 1x file, the 2x file when a
+// screen has a ratio above 1 (Qt adds it by itself), and a pixmap made for each screen whose
+// ratio is neither 1 nor 2. Qt paints the one that fits the ratio it paints at.
 QIcon pictureIcon(const QString &name);
