@@ -17,9 +17,25 @@ import os
 import struct
 import zlib
 
-SIZE = 32
-SS = 4                      # subsamples per pixel along each axis
-HI = SIZE * SS              # side of the supersampled grid
+SIZE = 32                   # side of a picture in design units (pixels at 1x)
+SS = 4                      # subsamples per output pixel along each axis
+
+# Set by set_scale(): output pixels per design unit, the side of the output picture,
+# subsamples per design unit and the side of the supersampled grid.
+SCALE = OUT = UNIT = HI = 0
+
+
+def set_scale(scale):
+    """Draw at 1x (32 x 32) or 2x (64 x 64).  All geometry is given in design units,
+    so the same drawing code serves both; only the grid it lands on is finer."""
+    global SCALE, OUT, UNIT, HI
+    SCALE = scale
+    OUT = SIZE * scale
+    UNIT = SS * scale
+    HI = SIZE * UNIT
+
+
+set_scale(1)
 
 OUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
 
@@ -33,22 +49,24 @@ def _chunk(kind, data):
 
 
 def write_indexed_png(path, pixels, max_colours=256):
-    """pixels: SIZE*SIZE RGBA tuples, row by row.  Writes a palette PNG."""
+    """pixels: side*side RGBA tuples, row by row.  Writes a palette PNG."""
+    side = math.isqrt(len(pixels))
+    assert side * side == len(pixels)
     colours = sorted(set(pixels), key=lambda c: (c[3] == 255, c))
     if len(colours) > max_colours:
         raise ValueError("%s: %d colours, at most %d allowed"
                          % (os.path.basename(path), len(colours), max_colours))
     index = {c: i for i, c in enumerate(colours)}
     raw = bytearray()
-    for y in range(SIZE):
+    for y in range(side):
         raw.append(0)                               # filter type: none
-        raw.extend(index[pixels[y * SIZE + x]] for x in range(SIZE))
+        raw.extend(index[pixels[y * side + x]] for x in range(side))
     plte = b"".join(bytes(c[:3]) for c in colours)
     alphas = [c[3] for c in colours]
     while alphas and alphas[-1] == 255:             # opaque entries need no tRNS byte
         alphas.pop()
     png = b"\x89PNG\r\n\x1a\n"
-    png += _chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 3, 0, 0, 0))
+    png += _chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 3, 0, 0, 0))
     png += _chunk(b"PLTE", plte)
     if alphas:
         png += _chunk(b"tRNS", bytes(alphas))
@@ -61,10 +79,10 @@ def write_indexed_png(path, pixels, max_colours=256):
 
 # --------------------------------------------------------------------------
 # Supersampled masks.  A mask is a bytearray of HI*HI cells; cell (i, j)
-# stands for the point ((i + 0.5) / SS, (j + 0.5) / SS) in pixel units.
+# stands for the point ((i + 0.5) / UNIT, (j + 0.5) / UNIT) in design units.
 
 def _coord(i):
-    return (i + 0.5) / SS
+    return (i + 0.5) / UNIT
 
 
 def new_mask():
@@ -101,6 +119,30 @@ def mask_round_rect(x0, y0, x1, y1, r):
     return mask_from(test)
 
 
+def mask_round_top(x0, y0, x1, y1, r):
+    """A bar whose two top corners are rounded with radius r (a fingertip when r is
+    half its width, the crown of a head of hair when it is wider)."""
+    def test(x, y):
+        if not (x0 <= x < x1 and y0 <= y < y1):
+            return False
+        dx = max(x0 + r - x, 0, x - (x1 - r))
+        dy = max(y0 + r - y, 0)
+        return dx * dx + dy * dy <= r * r
+    return mask_from(test)
+
+
+def mask_tilted_ellipse(cx, cy, rx, ry, degrees):
+    """An ellipse turned clockwise by the angle (y points down)."""
+    cos, sin = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+
+    def test(x, y):
+        u, v = x - cx, y - cy
+        a = u * cos + v * sin
+        b = -u * sin + v * cos
+        return (a / rx) ** 2 + (b / ry) ** 2 <= 1.0
+    return mask_from(test)
+
+
 def mask_polygon(points):
     """Even-odd scanline fill of a polygon given in pixel coordinates."""
     m = new_mask()
@@ -114,8 +156,8 @@ def mask_polygon(points):
                 xs.append(xa + (y - ya) * (xb - xa) / (yb - ya))
         xs.sort()
         for a, b in zip(xs[0::2], xs[1::2]):
-            i0 = max(0, int(math.ceil(a * SS - 0.5)))
-            i1 = min(HI - 1, int(math.floor(b * SS - 0.5)))
+            i0 = max(0, int(math.ceil(a * UNIT - 0.5)))
+            i1 = min(HI - 1, int(math.floor(b * UNIT - 0.5)))
             for i in range(i0, i1 + 1):
                 m[j * HI + i] = 1
     return m
@@ -124,18 +166,18 @@ def mask_polygon(points):
 def mask_stroke(paths, half_width):
     """Round-capped thick lines along polylines (lists of points)."""
     m = new_mask()
-    rr = (half_width * SS) ** 2
-    reach = int(half_width * SS) + 2
+    rr = (half_width * UNIT) ** 2
+    reach = int(half_width * UNIT) + 2
     for path in paths:
         pts = []
         for (xa, ya), (xb, yb) in zip(path, path[1:]):
-            steps = max(1, int(math.hypot(xb - xa, yb - ya) * 8))
+            steps = max(1, int(math.hypot(xb - xa, yb - ya) * 8 * SCALE))
             for s in range(steps):
                 t = s / steps
                 pts.append((xa + (xb - xa) * t, ya + (yb - ya) * t))
         pts.append(path[-1])
         for (px, py) in pts:
-            ci, cj = px * SS - 0.5, py * SS - 0.5
+            ci, cj = px * UNIT - 0.5, py * UNIT - 0.5
             for j in range(max(0, int(cj) - reach), min(HI, int(cj) + reach + 1)):
                 dj = (j - cj) ** 2
                 row = j * HI
@@ -171,9 +213,25 @@ def m_minus(a, b):
     return bytearray(1 if (x and not y) else 0 for x, y in zip(a, b))
 
 
+def m_mirror(m):
+    """The mask flipped left to right about the middle of the picture."""
+    out = new_mask()
+    for j in range(HI):
+        row = j * HI
+        for i in range(HI):
+            if m[row + i]:
+                out[row + HI - 1 - i] = 1
+    return out
+
+
+def m_both(m):
+    """The mask and its mirror image: both ears, both eyes."""
+    return m_or(m, m_mirror(m))
+
+
 def m_shift(m, dx, dy):
-    """out(p) = m(p + (dx, dy)); dx, dy in pixels.  Outside the grid is empty."""
-    di, dj = int(round(dx * SS)), int(round(dy * SS))
+    """out(p) = m(p + (dx, dy)); dx, dy in design units.  Outside the grid is empty."""
+    di, dj = int(round(dx * UNIT)), int(round(dy * UNIT))
     out = new_mask()
     for j in range(HI):
         sj = j + dj
@@ -187,9 +245,9 @@ def m_shift(m, dx, dy):
 
 
 def m_dilate(m, r):
-    """Grows a mask by r pixels (round brush)."""
+    """Grows a mask by r design units (round brush)."""
     out = bytearray(m)
-    rs = r * SS
+    rs = r * UNIT
     reach = int(rs) + 1
     offs = [(di, dj) for dj in range(-reach, reach + 1) for di in range(-reach, reach + 1)
             if di * di + dj * dj <= rs * rs]
@@ -236,8 +294,8 @@ class Canvas:
     def pixels(self, alpha_floor=12):
         out = []
         n = SS * SS
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(OUT):
+            for x in range(OUT):
                 r = g = b = a = 0
                 for j in range(y * SS, y * SS + SS):
                     for i in range(x * SS, x * SS + SS):
@@ -252,6 +310,21 @@ class Canvas:
                     out.append((0, 0, 0, 0))
                 else:
                     out.append((int(round(r / a)), int(round(g / a)), int(round(b / a)), alpha))
+        return out
+
+    def hard_pixels(self):
+        """Each pixel takes the colour that covers most of it, with no blending, for
+        pictures that keep a small fixed palette (the pointer, the pupil's head)."""
+        out = []
+        for y in range(OUT):
+            for x in range(OUT):
+                counts = {}
+                for j in range(y * SS, y * SS + SS):
+                    for i in range(x * SS, x * SS + SS):
+                        c = self.cells[j * HI + i] or TRANSPARENT
+                        counts[c] = counts.get(c, 0) + 1
+                # a tie goes to the larger colour value, the same on every run
+                out.append(max(counts, key=lambda c: (counts[c], c)))
         return out
 
 
@@ -288,7 +361,7 @@ def reduce_colours(pixels, limit):
 
 
 def from_map(rows, palette):
-    """Pixel map (32 strings of 32 characters) to RGBA pixels."""
+    """Pixel map (32 strings of 32 characters) to RGBA pixels; for 1x only."""
     assert len(rows) == SIZE, len(rows)
     out = []
     for row in rows:
@@ -316,6 +389,21 @@ FONT_3X5 = {
     "8": ["###", "#.#", "###", "#.#", "###"],
     "9": ["###", "#.#", "###", "..#", "###"],
 }
+
+
+def glyph_paths(glyph, x0, y0):
+    """A pixel-font glyph as strokes: a segment between the centres of every two
+    side-by-side ink pixels, so that drawn finer its corners come out round."""
+    ink = {(x, y) for y, line in enumerate(glyph) for x, bit in enumerate(line) if bit == "#"}
+    paths = []
+    for (x, y) in sorted(ink):
+        centre = (x0 + x + 0.5, y0 + y + 0.5)
+        for nx, ny in ((x + 1, y), (x, y + 1)):
+            if (nx, ny) in ink:
+                paths.append([centre, (x0 + nx + 0.5, y0 + ny + 0.5)])
+        if not any(n in ink for n in ((x + 1, y), (x, y + 1), (x - 1, y), (x, y - 1))):
+            paths.append([centre, centre])
+    return paths
 
 
 def draw_calculator():
@@ -359,11 +447,16 @@ def draw_calculator():
                 face, shadow = key, key_shadow
             c.paint(mask_rect(x, y, x + 4, y + 3), face)
             c.paint(mask_rect(x, y + 3, x + 4, y + 4), shadow)
-    pixels = c.pixels()
 
     # "12" on the display in a tiny 3 x 5 font, right-aligned like a real one
     text = "12"
     x0 = 25 - 4 * len(text)
+    if SCALE > 1:
+        # finer pixels: the same glyphs as round-cornered strokes one design unit wide
+        for n, ch in enumerate(text):
+            c.paint(mask_stroke(glyph_paths(FONT_3X5[ch], x0 + 4 * n, 5), 0.5), lcd_ink)
+        return c.pixels()
+    pixels = c.pixels()
     for n, ch in enumerate(text):
         for dy, line in enumerate(FONT_3X5[ch]):
             for dx, bit in enumerate(line):
@@ -471,7 +564,9 @@ def draw_settings():
 
 # --------------------------------------------------------------------------
 # The mouse pointer: a pointing hand, black and white only.
-# The top of the index finger, (7, 1), is the hot spot.
+# The top of the index finger, (7, 1), is the hot spot; (14, 2) at 2x.
+# At 1x it is the pixel map below; finer, the same hand is drawn from its shapes, which
+# give back this map at 1x but for one corner pixel of the thumb.
 
 HAND = [
     "................................",
@@ -510,11 +605,34 @@ HAND = [
 
 
 def draw_hand():
-    return from_map(HAND, {".": TRANSPARENT, "X": (0, 0, 0, 255), "o": (255, 255, 255, 255)})
+    black, white = (0, 0, 0, 255), (255, 255, 255, 255)
+    if SCALE == 1:
+        return from_map(HAND, {".": TRANSPARENT, "X": black, "o": white})
+    skin = m_or(
+        mask_round_top(6, 2, 9, 14, 1.5),       # index finger
+        mask_round_top(10, 8, 13, 14, 1.5),     # middle finger
+        mask_round_top(14, 9, 17, 14, 1.5),     # ring finger
+        mask_round_top(18, 10, 20, 14, 1.0),    # little finger
+        mask_round_top(2, 12, 4, 15, 1.0),      # thumb
+        mask_polygon([(2, 13), (20, 13), (20, 16.3), (18, 19.6), (18, 21),
+                      (7, 21), (7, 19.5), (2, 14.2)]),     # palm
+    )
+    creases = m_or(mask_rect(9, 7, 10, 13), mask_rect(13, 8, 14, 13), mask_rect(17, 9, 18, 13),
+                   mask_rect(5, 12, 6, 14))
+    cuff = mask_rect(6, 21, 19, 24)
+    c = Canvas()
+    c.paint(m_dilate(skin, 1.0), black)     # the outline, one design unit thick
+    c.paint(m_minus(skin, creases), white)
+    c.paint(cuff, black)
+    c.paint(mask_rect(7, 22, 18, 23), white)
+    # two colours and no blending: a pointer has no partly transparent pixels
+    return c.hard_pixels()
 
 
 # --------------------------------------------------------------------------
-# The pupil's head: olive hair, blue eyes, green shirt (16 colours at most)
+# The pupil's head: olive hair, blue eyes, green shirt (16 colours at most).
+# At 1x it is the pixel map below; finer, the same head is drawn from shapes in the same
+# palette, with no blended colours.
 
 HEAD = [
     "................................",
@@ -552,8 +670,7 @@ HEAD = [
 ]
 
 
-def draw_head():
-    palette = {
+HEAD_PALETTE = {
         ".": TRANSPARENT,
         "k": (56, 40, 24, 255),        # outline
         "h": (128, 128, 0, 255),       # olive hair
@@ -569,8 +686,69 @@ def draw_head():
         "g": (40, 168, 64, 255),       # green shirt
         "G": (110, 214, 116, 255),     # shirt highlight
         "e": (22, 112, 42, 255),       # shirt shadow and collar
-    }
-    return from_map(HEAD, palette)
+}
+
+
+def draw_head():
+    p = HEAD_PALETTE
+    if SCALE == 1:
+        return from_map(HEAD, p)
+    below = lambda y0: mask_rect(0, y0, SIZE, SIZE)
+    above = lambda y1: mask_rect(0, 0, SIZE, y1)
+    c = Canvas()
+
+    # shoulders in the green shirt, lit from the left
+    shoulders = mask_round_rect(2.8, 26, 29.2, 40, 7.5)
+    shirt = m_erode(shoulders, 1.0)
+    c.paint(shoulders, p["k"])
+    c.paint(shirt, p["g"])
+    c.paint(m_and(shirt, m_minus(m_shift(shirt, -1, 0), m_shift(shirt, -2, 0))), p["G"])
+    c.paint(m_and(shirt, m_minus(m_shift(shirt, 1, 0), m_shift(shirt, 2, 0))), p["e"])
+    # the neck and the collar round it
+    neck = mask_round_rect(13, 22, 19, 28, 2.0)
+    collar = m_and(m_minus(m_dilate(neck, 2.0), m_dilate(neck, 1.0)), shirt)
+    c.paint(collar, p["e"])
+    c.paint(m_and(collar, mask_rect(0, 0, 16, 28)), p["G"])
+    c.paint(m_dilate(neck, 1.0), p["k"])
+    # ears, leaning in at the bottom
+    ear = mask_tilted_ellipse(5.1, 16.9, 1.8, 2.6, -15)
+    c.paint(m_both(ear), p["k"])
+    c.paint(m_both(m_erode(ear, 0.9)), p["q"])
+    c.paint(m_both(mask_ellipse(5.6, 16.6, 0.6, 0.6)), p["s"])
+    # the face, narrowing to the chin, shaded along the jaw
+    face = mask_polygon([(6, 10), (26, 10), (26, 21.5), (21.5, 26), (10.5, 26), (6, 21.5)])
+    skin = m_erode(face, 1.0)
+    c.paint(face, p["k"])
+    c.paint(skin, p["s"])
+    jaw = m_and(m_minus(skin, m_shift(skin, 0, 1.0)), below(22.5))
+    c.paint(m_minus(jaw, mask_rect(12, 0, 20, SIZE)), p["q"])
+    c.paint(m_and(neck, below(24.5)), p["q"])
+    # hair: a dome down over the ears, its fringe cut in two points over the forehead
+    sideburn = mask_polygon([(5, 13), (8, 13), (8, 14), (7, 16), (5, 16)])
+    dome = m_or(m_and(mask_round_top(5, 2, 27, 16, 9), above(14)), m_both(sideburn))
+    notches = m_or(mask_polygon([(10.6, 14), (12.5, 11.6), (14.4, 14)]),
+                   mask_polygon([(17.6, 14), (19.5, 11.6), (21.4, 14)]))
+    dome = m_minus(dome, notches)
+    # the outline runs round the top and the sides, not along the fringe
+    hair = m_and(m_erode(m_or(dome, notches, mask_rect(7, 13, 25, SIZE)), 1.0), dome)
+    c.paint(dome, p["k"])
+    c.paint(hair, p["h"])
+    c.paint(m_and(hair, m_dilate(notches, 0.8)), p["d"])
+    c.paint(m_and(m_minus(hair, m_shift(hair, 1.0, 0)), below(5)), p["d"])
+    c.paint(m_and(hair, m_both(mask_stroke([[(8.5, 12.7), (8.5, 14)]], 0.45))), p["d"])
+    c.paint(m_and(hair, mask_stroke([arc(16, 12.5, 8.7, 8.7, 205, 246)], 0.4)), p["l"])
+    # eyes with a glint, cheeks, nose, smile
+    eye = mask_ellipse(10.5, 17.5, 1.55, 1.55)
+    c.paint(m_both(eye), p["b"])
+    c.paint(m_both(m_and(eye, m_or(above(17), mask_rect(9, 17, 10, 18)))), p["n"])
+    c.paint(m_both(mask_ellipse(10.5, 17.5, 0.55, 0.55)), p["w"])
+    c.paint(m_both(mask_ellipse(8.3, 20.1, 0.95, 1.0)), p["p"])
+    c.paint(mask_ellipse(16, 19.5, 1.1, 0.6), p["q"])
+    mouth = m_and(mask_ellipse(16, 21.9, 2.5, 0.9), below(21.9))
+    c.paint(m_and(m_dilate(mouth, 0.5), below(21.6)), p["k"])
+    c.paint(mask_stroke([[(12.5, 21.4), (13.6, 22.3)], [(19.5, 21.4), (18.4, 22.3)]], 0.5), p["k"])
+    c.paint(mouth, p["m"])
+    return c.hard_pixels()
 
 
 # --------------------------------------------------------------------------
@@ -627,16 +805,20 @@ def draw_exit():
 
 def main():
     os.makedirs(OUT_DIR, exist_ok=True)
-    jobs = [("calculator.png", draw_calculator, 256)]
-    jobs += [("digit%d.png" % d, (lambda d=d: draw_digit(d)), 256) for d in range(10)]
-    jobs += [("settings.png", draw_settings, 256),
-             ("hand.png", draw_hand, 3),
-             ("head.png", draw_head, 16),
-             ("exit.png", draw_exit, 256)]
-    for name, draw, limit in jobs:
-        pixels = reduce_colours(draw(), limit)
-        n = write_indexed_png(os.path.join(OUT_DIR, name), pixels, limit)
-        print("%-15s %3d colours" % (name, n))
+    jobs = [("calculator", draw_calculator, 256)]
+    jobs += [("digit%d" % d, (lambda d=d: draw_digit(d)), 256) for d in range(10)]
+    jobs += [("settings", draw_settings, 256),
+             ("hand", draw_hand, 3),
+             ("head", draw_head, 16),
+             ("exit", draw_exit, 256)]
+    # name.png at 1x, and name@2x.png beside it for screens at 200 % (Qt picks it there)
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        set_scale(scale)
+        for name, draw, limit in jobs:
+            file_name = name + suffix + ".png"
+            pixels = reduce_colours(draw(), limit)
+            n = write_indexed_png(os.path.join(OUT_DIR, file_name), pixels, limit)
+            print("%-18s %3d colours" % (file_name, n))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,38 @@
 #include "common/clickablepicture.h"
 
+#include "common/pictures.h"
+
 #include <QMouseEvent>
 
 ClickablePicture::ClickablePicture(QWidget *parent)
     : QLabel(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+}
+
+void ClickablePicture::setPicture(const QString &name)
+{
+    m_picture = name;
+    m_pictureRatio = 0;
+    showPictureForRatio();
+}
+
+void ClickablePicture::showPictureForRatio()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_picture.isEmpty() || ratio == m_pictureRatio)
+        return;
+    m_pictureRatio = ratio;
+    setPixmap(picturePixmap(m_picture, ratio));
+}
+
+bool ClickablePicture::event(QEvent *event)
+{
+    // A widget learns its window's screen only once the window exists, and hears of a move to
+    // another screen through this event; both may bring another ratio.
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)
+        showPictureForRatio();
+    return QLabel::event(event);
 }
 
 void ClickablePicture::mousePressEvent(QMouseEvent *event)

@@ -18,14 +18,23 @@ public:
     // What a click does; for the press action of assistive technology.
     void click() { emit clicked(); }
 
+    // Shows one of the program's pictures by name (see pictures.h), at the resolution of the
+    // screen the window is on, and again whenever the window moves to a screen of another ratio.
+    void setPicture(const QString &name);
+
 signals:
     void clicked();
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void showPictureForRatio();
+
     bool m_pressed = false;
     bool m_link = false;
+    QString m_picture;
+    qreal m_pictureRatio = 0;
 };

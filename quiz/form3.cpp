@@ -8,6 +8,7 @@
 #include "common/fonts.h"
 #include "common/handcursor.h"
 #include "common/numbertext.h"
+#include "common/pictures.h"
 #include "common/twips.h"
 #include "common/windowmanagerhints.h"
 #include "quiz/answerbox.h"
@@ -109,7 +110,7 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     installAccessibility();
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(kCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/calculator.png")));
+    setWindowIcon(pictureIcon(QStringLiteral("calculator")));
     setAccessibleName(kCaption);
 
     createControls();
@@ -209,7 +210,7 @@ void Form3::createControls()
         auto *button = new FaceButton(this);
         button->setObjectName(QLatin1String(kKeypadNames[i]));
         button->setAccessibleName(QStringLiteral("Цифра %1").arg(QLatin1Char(kKeypadDigits[i])));
-        button->setIcon(QIcon(QStringLiteral(":/pictures/digit%1.png").arg(QLatin1Char(kKeypadDigits[i]))));
+        button->setIcon(pictureIcon(QStringLiteral("digit%1").arg(QLatin1Char(kKeypadDigits[i]))));
         button->setAutoDefault(true);       // Enter on a focused button clicks it
         button->setFocusPolicy(Qt::TabFocus); // a click enters a digit and leaves the focus where it is
         button->setCursor(hand);
@@ -233,7 +234,7 @@ void Form3::createControls()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAccessibleName(QStringLiteral("Настройки"));
     Image1->setAccessibleDescription(QStringLiteral("Открывает окно настроек. Клавиши Ctrl+запятая"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/pictures/settings.png")));
+    Image1->setPicture(QStringLiteral("settings"));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setCursor(hand);
     Image1->setToolTip(QStringLiteral("Настройки"));

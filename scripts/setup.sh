@@ -8,10 +8,12 @@ RUN_PACKAGES=(
     qt6-translations-l10n fonts-liberation fonts-dejavu-core
 )
 # What the tests need besides: a virtual display with a small window manager, a software
-# sound server with its recorder, and tools that drive and photograph the real window.
+# sound server with its recorder, tools that drive and photograph the real window, and the
+# XFixes headers for reading back the pointer the display shows.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
+    libxfixes-dev
     clang libclang-rt-14-dev
 )
 

@@ -75,13 +75,13 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &captio
     return box;
 }
 
-ClickablePicture *makePicture(QWidget *parent, const char *name, const QString &file, const QString &accessibleName,
+ClickablePicture *makePicture(QWidget *parent, const char *name, const QString &pictureName, const QString &accessibleName,
                               const QString &toolTip)
 {
     auto *picture = new ClickablePicture(parent);
     picture->setObjectName(QLatin1String(name));
     picture->setAccessibleName(accessibleName);
-    picture->setPixmap(QPixmap(file));
+    picture->setPicture(pictureName);
     picture->setAlignment(Qt::AlignCenter);
     picture->setCursor(handCursor());
     picture->setToolTip(toolTip);
@@ -177,10 +177,10 @@ void Form1::createControls()
 
     // Named by their tooltips, as assistive technology presents them; the description
     // names the key that does the same.
-    Image2 = makePicture(this, "Image2", QStringLiteral(":/pictures/head.png"), QStringLiteral("О Программе"),
+    Image2 = makePicture(this, "Image2", QStringLiteral("head"), QStringLiteral("О Программе"),
                          QStringLiteral("О Программе"));
     Image2->setAccessibleDescription(QStringLiteral("Показывает сведения о программе. Клавиша F1"));
-    Image1 = makePicture(this, "Image1", QStringLiteral(":/pictures/exit.png"),
+    Image1 = makePicture(this, "Image1", QStringLiteral("exit"),
                          QStringLiteral("Выход из настроек (с сохранением настроек)"),
                          QStringLiteral("Выход из настроек (с сохранением настроек)"));
     Image1->setAccessibleDescription(QStringLiteral("Сохраняет настройки и закрывает окно. Клавиши Ctrl+W"));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// The program's pictures in the resources, by name ("settings", "digit7"): name.png is drawn
+// for 100 % and name@2x.png, beside it, at twice the resolution for 200 %.
+
+// The picture for a screen with the given device pixel ratio, always 32 x 32
+// device-independent pixels: the 1x file up to ratio 1, the 2x file at 2, and the 2x file
+// scaled smoothly to the screen's own pixels for any other ratio, so that nothing is scaled
+// again, unsmoothed, when it is painted.
+QPixmap picturePixmap(const QString &name, qreal devicePixelRatio);
+
+// The picture as an icon for buttons and windows, holding the 1x file, the 2x file when a
+// screen has a ratio above 1 (Qt adds it by itself), and a pixmap made for each screen whose
+// ratio is neither 1 nor 2. Qt paints the one that fits the ratio it paints at.
+QIcon pictureIcon(const QString &name);
