@@ -1,6 +1,7 @@
 #include "common/accessibility.h"
 
 #include "common/announcer.h"
+#include "common/childwindow.h"
 #include "common/clickablepicture.h"
 
 #include <QAccessible>
@@ -155,6 +156,8 @@ QAccessibleInterface *widgetInterfaces(const QString &className, QObject *object
     if (auto *box = qobject_cast<QGroupBox *>(object); box && className == QLatin1String("QGroupBox"))
         return new GroupAccessible(box);
     // The windows are plain QWidget subclasses; Qt would call each a "client" (a filler).
+    if (auto *child = qobject_cast<ChildWindow *>(object); child && className == QLatin1String("ChildWindow"))
+        return new WindowAccessible(child);
     if (auto *widget = qobject_cast<QWidget *>(object); widget && widget->isWindow()
         && widget->metaObject()->superClass() == &QWidget::staticMetaObject
         && className == QLatin1String(widget->metaObject()->className()))

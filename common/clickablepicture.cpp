@@ -1,5 +1,6 @@
 #include "common/clickablepicture.h"
 
+#include "common/handcursor.h"
 #include "common/pictures.h"
 
 #include <QMouseEvent>
@@ -49,4 +50,18 @@ void ClickablePicture::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
+}
+
+ClickablePicture *ClickablePicture::create(QWidget *parent, const char *objectName, const QString &picture,
+                                           const QString &toolTip, const QString &description)
+{
+    auto *image = new ClickablePicture(parent);
+    image->setObjectName(QLatin1String(objectName));
+    image->setAccessibleName(toolTip);
+    image->setAccessibleDescription(description);
+    image->setToolTip(toolTip);
+    image->setPicture(picture);
+    image->setAlignment(Qt::AlignCenter);
+    image->setCursor(handCursor());
+    return image;
 }

@@ -11,6 +11,11 @@ class ClickablePicture : public QLabel
 public:
     explicit ClickablePicture(QWidget *parent = nullptr);
 
+    // One of the windows' pictures: named by its tooltip, as assistive technology presents
+    // it, described by what it does and which key does the same, with the hand pointer.
+    static ClickablePicture *create(QWidget *parent, const char *objectName, const QString &picture,
+                                    const QString &toolTip, const QString &description);
+
     // A link rather than a picture, to assistive technology.
     void setLink(bool link) { m_link = link; }
     bool isLink() const { return m_link; }

@@ -22,3 +22,11 @@ qreal logicalDpiOf(const QWidget *widget)
     const QScreen *screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchX() : 96.0;
 }
+
+void placeControls(QWidget *window, std::span<const Place> places, qreal logicalDpi)
+{
+    for (const Place &place : places) {
+        if (auto *control = window->findChild<QWidget *>(QLatin1String(place.name)))
+            control->setGeometry(placeRect(place, logicalDpi));
+    }
+}

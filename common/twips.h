@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include <span>
+
 class QWidget;
 
 // The windows' places and sizes are kept in twips (1/1440 inch: 15 twips to a pixel at
@@ -14,6 +16,10 @@ struct Place
 
 int twipsToPixels(int twips, qreal logicalDpi);
 QRect placeRect(const Place &place, qreal logicalDpi);
+
+// Places each control of the window named in the table (a control in a frame relative to
+// its frame).
+void placeControls(QWidget *window, std::span<const Place> places, qreal logicalDpi);
 
 // Logical resolution of the screen the widget is (or will be) shown on.
 qreal logicalDpiOf(const QWidget *widget);

@@ -57,13 +57,7 @@ constexpr const char *kKeypadNames[10] = {"Command1", "Command3", "Command4", "C
                                           "Command7", "Command8", "Command9", "Command10", "Command11"};
 constexpr char kKeypadDigits[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
 
-constexpr qint32 kBoxColor = 0x00FFFF00;     // cyan
-constexpr qint32 kKeypadColor = 0x0000FFFF;  // yellow
-constexpr qint32 kCheckColor = 0x0000FF00;   // green
-constexpr qint32 kVerdictColor = 0x000000FF; // red
 
-const QString kArial = QStringLiteral("Arial");
-const QString kSansSerif = QStringLiteral("MS Sans Serif");
 
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QFont &font)
 {
@@ -200,10 +194,10 @@ void Form3::createControls()
     Text4->viewport()->setCursor(Qt::ArrowCursor);
     Text4->setToolTip(QStringLiteral("Здесь вы увидите нужную информацию !"));
 
-    setBoxColors(Text1, kBoxColor, 0);
-    setBoxColors(Text2, kBoxColor, 0);
-    setBoxColors(Text3, kBoxColor, 0);
-    setBoxColors(Text4, kBoxColor, kVerdictColor);
+    setBoxColors(Text1, Bgr::Cyan, 0);
+    setBoxColors(Text2, Bgr::Cyan, 0);
+    setBoxColors(Text3, Bgr::Cyan, 0);
+    setBoxColors(Text4, Bgr::Cyan, Bgr::Red);
 
     const QCursor hand = handCursor();
     for (int i = 0; i < 10; ++i) {
@@ -214,7 +208,7 @@ void Form3::createControls()
         button->setAutoDefault(true);       // Enter on a focused button clicks it
         button->setFocusPolicy(Qt::TabFocus); // a click enters a digit and leaves the focus where it is
         button->setCursor(hand);
-        setColor(button, QPalette::Button, colorFromBgr(kKeypadColor));
+        setColor(button, QPalette::Button, colorFromBgr(Bgr::Yellow));
         keypad[i] = button;
     }
 
@@ -225,7 +219,7 @@ void Form3::createControls()
     Command2->setAutoDefault(true);
     Command2->setCursor(hand);
     Command2->setToolTip(QStringLiteral("После ввода ответа нажми на меня !"));
-    setColor(Command2, QPalette::Button, colorFromBgr(kCheckColor));
+    setColor(Command2, QPalette::Button, colorFromBgr(Bgr::Green));
 
     verdictAnnouncer = new Announcer(this);
     verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
@@ -359,8 +353,8 @@ void Form3::Command2_Click()
     describeAnswerBox();
     // The verdict is heard before the results window, which takes the focus, is read.
     if (outcome.seriesEnded) {
-        auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors),
-                                  m_endProgram);
+        auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors));
+        connect(results, &Form4::endProgram, this, [this] { m_endProgram(); });
         m_resultsWindow = results;
         showInFront(results);
     }
@@ -382,7 +376,8 @@ void Form3::Text3_GotFocus()
 void Form3::Image1_Click()
 {
     // The settings window disables this one until it is left, and recolours it at once.
-    auto *settings = new Form1(this, m_options, [this](qint32 bgr) { setBackgroundColor(bgr); });
+    auto *settings = new Form1(this, m_options);
+    connect(settings, &Form1::backgroundChosen, this, &Form3::setBackgroundColor);
     m_settingsWindow = settings;
     settings->open();
 }

@@ -6,9 +6,7 @@
 #include "common/handcursor.h"
 #include "common/numbertext.h"
 #include "common/twips.h"
-#include "common/windowmanagerhints.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -31,27 +29,25 @@ struct LabelRow
 
 constexpr LabelRow kLabels[] = {
     {{"Label1", 120, 360, 1395, 375}, "Вы прошли :  ", -1, false},
-    {{"Label2", 1500, 360, 435, 375}, "", 0x00FF0000, true},
+    {{"Label2", 1500, 360, 435, 375}, "", Bgr::Blue, true},
     {{"Label4", 2040, 360, 855, 435}, "тестов,", -1, false},
     {{"Label3", 2880, 360, 855, 435}, "из них:", -1, false},
-    {{"Label5", 1500, 750, 495, 405}, "", 0x000000FF, true},
+    {{"Label5", 1500, 750, 495, 405}, "", Bgr::Red, true},
     {{"Label6", 2040, 780, 1755, 315}, "неправильно !", -1, false},
-    {{"Label8", 1530, 1160, 435, 435}, "", 0x0000FF00, true},
+    {{"Label8", 1530, 1160, 435, 435}, "", Bgr::Green, true},
     {{"Label9", 2040, 1170, 1515, 435}, "правильно !", -1, false},
-    {{"Label7", 600, 1860, 2775, 315}, "Желаете продолжить ?", 0x00FF0000, false},
+    {{"Label7", 600, 1860, 2775, 315}, "Желаете продолжить ?", Bgr::Blue, false},
 };
 
 constexpr Place kYes = {"Command1", 390, 2400, 1065, 375};
 constexpr Place kNo = {"Command2", 2220, 2400, 1125, 375};
-
-const QString kSansSerif = QStringLiteral("MS Sans Serif");
 
 QPushButton *makeButton(QWidget *parent, const Place &place, const QString &caption, qint32 face,
                         const QString &toolTip, qreal dpi)
 {
     auto *button = new FaceButton(caption, parent);
     button->setObjectName(QLatin1String(place.name));
-    button->setFont(windowFont(QStringLiteral("Arial"), 12, true, true));
+    button->setFont(windowFont(kArial, 12, true, true));
     setColor(button, QPalette::Button, colorFromBgr(face));
     button->setCursor(handCursor());
     button->setToolTip(toolTip);
@@ -62,20 +58,20 @@ QPushButton *makeButton(QWidget *parent, const Place &place, const QString &capt
 
 } // namespace
 
-Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption,
-             std::function<void()> endProgram)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_mainWindow(mainWindow)
-    , m_endProgram(std::move(endProgram))
+Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption)
+    : ChildWindow(mainWindow, "Form4", QStringLiteral("Результат теста"))
 {
-    setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("Результат теста"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setFont(windowFont(kSansSerif, 9.75, true));
-
     const qreal dpi = logicalDpiOf(mainWindow);
     setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
+    createControls(dpi);
+    Form_Load(testsCaption, errorsCaption);
+    Command1->setFocus(Qt::OtherFocusReason);
+    finishWindow(false);
+}
 
+void Form4::createControls(qreal dpi)
+{
     for (const LabelRow &row : kLabels) {
         auto *label = new QLabel(QString::fromUtf8(row.caption), this);
         label->setObjectName(QLatin1String(row.place.name));
@@ -102,24 +98,17 @@ Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &er
     Label5->setAccessibleDescription(QStringLiteral("Неправильных ответов"));
     Label8->setAccessibleDescription(QStringLiteral("Правильных ответов"));
 
-    Command1 = makeButton(this, kYes, QStringLiteral("ДА"), 0x0000FF00, QStringLiteral("Продолжить"), dpi);
-    Command2 = makeButton(this, kNo, QStringLiteral("НЕТ"), 0x000000FF, QStringLiteral("Выход из программы"), dpi);
+    Command1 = makeButton(this, kYes, QStringLiteral("ДА"), Bgr::Green, QStringLiteral("Продолжить"), dpi);
+    Command2 = makeButton(this, kNo, QStringLiteral("НЕТ"), Bgr::Red, QStringLiteral("Выход из программы"), dpi);
     Command1->setDefault(true);
     setTabOrder(Command1, Command2);
     connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
-
-    Form_Load(testsCaption, errorsCaption);
-    Command1->setFocus(Qt::OtherFocusReason);
-    forbidMoving(this);
-    skipTaskbar(this);
-    keepRestored(this);
-    belongTo(this, mainWindow);
 }
 
 void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)
 {
-    m_lock.lock(m_mainWindow);
+    lockMainWindow();
     Label2->setText(testsCaption);
     Label5->setText(errorsCaption);
     // Both captions are the main window's whole-number counters, so they always read.
@@ -143,9 +132,9 @@ void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)
 void Form4::showEvent(QShowEvent *event)
 {
     // Centred over the main window, frames included.
-    if (m_mainWindow) {
+    if (mainWindow()) {
         QRect frame = frameGeometry();
-        frame.moveCenter(m_mainWindow->frameGeometry().center());
+        frame.moveCenter(mainWindow()->frameGeometry().center());
         move(frame.topLeft());
     }
     QWidget::showEvent(event);
@@ -153,16 +142,14 @@ void Form4::showEvent(QShowEvent *event)
 
 void Form4::Command1_Click()
 {
-    m_answered = true;
-    m_lock.unlock();
+    leave();
     close();
 }
 
 void Form4::Command2_Click()
 {
-    m_answered = true;
-    m_lock.unlock();
-    m_endProgram();
+    leave();
+    emit endProgram();
 }
 
 void Form4::keyPressEvent(QKeyEvent *event)
@@ -180,15 +167,4 @@ void Form4::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-}
-
-void Form4::closeEvent(QCloseEvent *event)
-{
-    // A close by the window manager (Alt+F4) counts as "ДА", so the main window never stays
-    // disabled.
-    if (!m_answered) {
-        m_answered = true;
-        m_lock.unlock();
-    }
-    QWidget::closeEvent(event);
 }

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "common/windowlock.h"
-
-#include <QWidget>
-
-#include <functional>
+#include "common/childwindow.h"
 
 class QLabel;
 class QPushButton;
@@ -12,30 +8,28 @@ class QPushButton;
 // The results window at the end of a series: tests passed, wrong and right answers, and
 // the choice to go on ("ДА") or to end the program ("НЕТ"). It disables the main window
 // while it is open.
-class Form4 : public QWidget
+class Form4 : public ChildWindow
 {
     Q_OBJECT
 
 public:
     // testsCaption and errorsCaption are the main window's counters as they stand now.
-    Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption,
-          std::function<void()> endProgram);
+    Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption);
 
     void Command1_Click(); // "ДА"
     void Command2_Click(); // "НЕТ"
 
+signals:
+    // "НЕТ": the main window is enabled again, and the program is to end at once.
+    void endProgram();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createControls(qreal dpi);
     void Form_Load(const QString &testsCaption, const QString &errorsCaption);
-
-    QWidget *m_mainWindow;
-    WindowLock m_lock;
-    std::function<void()> m_endProgram;
-    bool m_answered = false;
 
     QLabel *Label1 = nullptr; // "Вы прошли :  "
     QLabel *Label2 = nullptr; // tests passed

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -53,11 +52,7 @@ constexpr Place kPlaces[] = {
     {"Image1", 3660, 3570, 480, 480},
 };
 
-constexpr qint32 kCyan = 0x00FFFF00;
-constexpr qint32 kGreen = 0x0000FF00;
-constexpr qint32 kMagenta = 0x00FF00FF;
 
-const QString kSansSerif = QStringLiteral("MS Sans Serif");
 
 void fillBackground(QWidget *widget, const QColor &color)
 {
@@ -71,7 +66,7 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &captio
     box->setObjectName(QLatin1String(name));
     // Buttons fill themselves in the button colour; these show the window's cyan.
     box->setBackgroundRole(QPalette::Window);
-    fillBackground(box, colorFromBgr(kCyan));
+    fillBackground(box, colorFromBgr(Bgr::Cyan));
     return box;
 }
 
@@ -90,49 +85,42 @@ ClickablePicture *makePicture(QWidget *parent, const char *name, const QString &
 
 } // namespace
 
-Form1::Form1(QWidget *mainWindow, Options &options, std::function<void(qint32 bgr)> setMainBackground)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_mainWindow(mainWindow)
+Form1::Form1(QWidget *mainWindow, Options &options)
+    : ChildWindow(mainWindow, "Form1", kCaption)
     , m_options(options)
-    , m_setMainBackground(std::move(setMainBackground))
     , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     installAccessibility();
     SeriesSlider::installAccessibility();
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kCaption);
-    setAttribute(Qt::WA_DeleteOnClose);
     setFont(windowFont(kSansSerif, 8.25, false));
-    fillBackground(this, colorFromBgr(kCyan));
+    fillBackground(this, colorFromBgr(Bgr::Cyan));
 
     createControls();
     placeControls();
     connectControls();
     Form_Load();
     Check1->setFocus(Qt::OtherFocusReason);
-    skipTaskbar(this);
-    keepRestored(this);
-    belongTo(this, mainWindow);
+    finishWindow(true);
 }
 
 void Form1::createControls()
 {
     Frame1 = new QGroupBox(QStringLiteral("Настройка звукового сопровождения"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    fillBackground(Frame1, colorFromBgr(kCyan));
+    fillBackground(Frame1, colorFromBgr(Bgr::Cyan));
     Check1 = makeCheckBox(Frame1, "Check1", QStringLiteral("Звук при запуске программы."));
     Check2 = makeCheckBox(Frame1, "Check2", QStringLiteral("Звук при неверном результате."));
     Check3 = makeCheckBox(Frame1, "Check3", QStringLiteral("Звук при правильном результате."));
 
     Frame2 = new QGroupBox(QStringLiteral("Количество тестов"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    fillBackground(Frame2, colorFromBgr(kGreen));
+    fillBackground(Frame2, colorFromBgr(Bgr::Green));
 
     Label2 = new QLabel(QStringLiteral("   10   20   30    40   50    60    70   80   90    99"), Frame2);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAccessibleDescription(QStringLiteral("Шкала ползунка: количество тестов для каждого положения"));
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    fillBackground(Label2, colorFromBgr(kGreen));
+    fillBackground(Label2, colorFromBgr(Bgr::Green));
 
     // The frame's green would pass down to it; the strip keeps a label's own face colour.
     Label3 = new QLabel(QStringLiteral("Label3"), Frame2);
@@ -158,7 +146,7 @@ void Form1::createControls()
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setFont(windowFont(kSansSerif, 8.25, true, true));
     Command1->setCursor(handCursor());
-    setColor(Command1, QPalette::Button, colorFromBgr(kMagenta));
+    setColor(Command1, QPalette::Button, colorFromBgr(Bgr::Magenta));
     // Enter does nothing in this window, not even on the focused button.
     Command1->setAutoDefault(false);
     Command1->setDefault(false);
@@ -173,7 +161,7 @@ void Form1::createControls()
     Label1->setCursor(handCursor());
     Label1->setToolTip(QStringLiteral("Написать письмо автору"));
     setColor(Label1, QPalette::WindowText, Qt::black);
-    fillBackground(Label1, colorFromBgr(kCyan));
+    fillBackground(Label1, colorFromBgr(Bgr::Cyan));
 
     // Named by their tooltips, as assistive technology presents them; the description
     // names the key that does the same.
@@ -193,7 +181,7 @@ void Form1::createControls()
 
 void Form1::placeControls()
 {
-    const qreal dpi = logicalDpiOf(m_mainWindow);
+    const qreal dpi = logicalDpiOf(mainWindow());
     const QRect client = placeRect(kWindowPlace, dpi);
     setFixedSize(client.size());
     setGeometry(client);
@@ -245,7 +233,7 @@ void Form1::Form_Load()
 void Form1::open()
 {
     showInFront(this);
-    m_lock.lock(m_mainWindow);
+    lockMainWindow();
 }
 
 void Form1::setUrlOpener(std::function<bool(const QUrl &)> openUrl)
@@ -275,7 +263,7 @@ void Form1::Command1_Click()
         return;
     m_dialogColor = chosen;
     const qint32 bgr = bgrFromColor(chosen);
-    m_setMainBackground(bgr);
+    emit backgroundChosen(bgr);
     m_options.BackgroundColor = bgr;
 }
 
@@ -285,11 +273,8 @@ void Form1::Image1_Click()
     close();
 }
 
-void Form1::leave()
+void Form1::aboutToLeave()
 {
-    if (m_left)
-        return;
-    m_left = true;
     m_options.TestCount = testCountOfPosition(m_options.TestCount);
     const QString problem = SaveOptions(m_options);
     if (!problem.isEmpty()) {
@@ -299,7 +284,6 @@ void Form1::leave()
                                             "Новые настройки действуют до закрытия программы.")
                                  .arg(QLatin1String(kOptionsFileName), problem));
     }
-    m_lock.unlock();
 }
 
 void Form1::Image2_Click()
@@ -341,12 +325,4 @@ void Form1::keyPressEvent(QKeyEvent *event)
     default:
         QWidget::keyPressEvent(event);
     }
-}
-
-void Form1::closeEvent(QCloseEvent *event)
-{
-    // Closing by the window manager (Alt+F4) leaves the settings like the exit picture, so
-    // they are saved and the main window is never left disabled.
-    leave();
-    QWidget::closeEvent(event);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "common/windowlock.h"
+#include "common/childwindow.h"
 #include "settings/options.h"
 
 #include <QColor>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 
@@ -20,14 +19,13 @@ class QUrl;
 // The settings window: the three sound switches, the number of tests in a series and the
 // main window's colour, written to option.dat on leaving. It also holds the about message
 // and the link for a letter to the author, and disables the main window while it is open.
-class Form1 : public QWidget
+class Form1 : public ChildWindow
 {
     Q_OBJECT
 
 public:
-    // options are changed in place and are in force at once; setMainBackground recolours
-    // the main window as soon as a colour is chosen.
-    Form1(QWidget *mainWindow, Options &options, std::function<void(qint32 bgr)> setMainBackground);
+    // options are changed in place and are in force at once.
+    Form1(QWidget *mainWindow, Options &options);
 
     // Shows the window, then disables the main window until the settings are left.
     void open();
@@ -41,24 +39,24 @@ public:
     void Label1_Click();   // the mail link "Написать автору"
     void Slider1_Change(int position);
 
+signals:
+    // A colour was chosen: the main window takes it at once.
+    void backgroundChosen(qint32 bgr);
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    // Leaving: the count back from a slider position, option.dat written.
+    void aboutToLeave() override;
 
 private:
     void createControls();
     void placeControls();
     void connectControls();
     void Form_Load();
-    void leave();
 
-    QWidget *m_mainWindow;
     Options &m_options;
-    std::function<void(qint32)> m_setMainBackground;
     std::function<bool(const QUrl &)> m_openUrl;
-    WindowLock m_lock;
     QColor m_dialogColor{Qt::black}; // where the colour dialog starts: the last colour confirmed here
-    bool m_left = false;             // the settings have been saved and the main window enabled
 
     QString AboutText; // the about message, built afresh each time it is shown
 
