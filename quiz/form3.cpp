@@ -224,14 +224,8 @@ void Form3::createControls()
     verdictAnnouncer = new Announcer(this);
     verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
 
-    Image1 = new ClickablePicture(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAccessibleName(QStringLiteral("Настройки"));
-    Image1->setAccessibleDescription(QStringLiteral("Открывает окно настроек. Клавиши Ctrl+запятая"));
-    Image1->setPicture(QStringLiteral("settings"));
-    Image1->setAlignment(Qt::AlignCenter);
-    Image1->setCursor(hand);
-    Image1->setToolTip(QStringLiteral("Настройки"));
+    Image1 = ClickablePicture::create(this, "Image1", QStringLiteral("settings"), QStringLiteral("Настройки"),
+                                      QStringLiteral("Открывает окно настроек. Клавиши Ctrl+запятая"));
 
     // Tab order: the answer box, the check button, the keypad from 1 to 0, then the
     // read-only boxes.
@@ -245,10 +239,7 @@ void Form3::placeControls()
 {
     const qreal dpi = logicalDpiOf(this);
     setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
-    for (const Place &place : kPlaces) {
-        if (auto *control = findChild<QWidget *>(QLatin1String(place.name), Qt::FindDirectChildrenOnly))
-            control->setGeometry(placeRect(place, dpi));
-    }
+    ::placeControls(this, kPlaces, dpi);
     const int iconSide = twipsToPixels(32 * 15, dpi);
     for (QPushButton *button : keypad)
         button->setIconSize(QSize(iconSide, iconSide));

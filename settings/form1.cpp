@@ -70,19 +70,6 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &captio
     return box;
 }
 
-ClickablePicture *makePicture(QWidget *parent, const char *name, const QString &pictureName, const QString &accessibleName,
-                              const QString &toolTip)
-{
-    auto *picture = new ClickablePicture(parent);
-    picture->setObjectName(QLatin1String(name));
-    picture->setAccessibleName(accessibleName);
-    picture->setPicture(pictureName);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setCursor(handCursor());
-    picture->setToolTip(toolTip);
-    return picture;
-}
-
 } // namespace
 
 Form1::Form1(QWidget *mainWindow, Options &options)
@@ -165,13 +152,11 @@ void Form1::createControls()
 
     // Named by their tooltips, as assistive technology presents them; the description
     // names the key that does the same.
-    Image2 = makePicture(this, "Image2", QStringLiteral("head"), QStringLiteral("О Программе"),
-                         QStringLiteral("О Программе"));
-    Image2->setAccessibleDescription(QStringLiteral("Показывает сведения о программе. Клавиша F1"));
-    Image1 = makePicture(this, "Image1", QStringLiteral("exit"),
-                         QStringLiteral("Выход из настроек (с сохранением настроек)"),
-                         QStringLiteral("Выход из настроек (с сохранением настроек)"));
-    Image1->setAccessibleDescription(QStringLiteral("Сохраняет настройки и закрывает окно. Клавиши Ctrl+W"));
+    Image2 = ClickablePicture::create(this, "Image2", QStringLiteral("head"), QStringLiteral("О Программе"),
+                                      QStringLiteral("Показывает сведения о программе. Клавиша F1"));
+    Image1 = ClickablePicture::create(this, "Image1", QStringLiteral("exit"),
+                                      QStringLiteral("Выход из настроек (с сохранением настроек)"),
+                                      QStringLiteral("Сохраняет настройки и закрывает окно. Клавиши Ctrl+W"));
 
     setTabOrder(Check1, Check2);
     setTabOrder(Check2, Check3);
@@ -185,10 +170,7 @@ void Form1::placeControls()
     const QRect client = placeRect(kWindowPlace, dpi);
     setFixedSize(client.size());
     setGeometry(client);
-    for (const Place &place : kPlaces) {
-        if (auto *control = findChild<QWidget *>(QLatin1String(place.name)))
-            control->setGeometry(placeRect(place, dpi));
-    }
+    ::placeControls(this, kPlaces, dpi);
     // The link keeps its place and takes the size of its caption.
     Label1->resize(Label1->sizeHint());
 }
