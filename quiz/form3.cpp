@@ -32,6 +32,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -58,12 +60,41 @@ constexpr const char *kKeypadNames[10] = {"Command1", "Command3", "Command4", "C
 constexpr char kKeypadDigits[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
 
 
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &caption, const QFont &font)
+// The labels as the appearance table gives them: caption, font and layout, and what each
+// means to a screen reader (a label keeps its caption as its name). All are black on the
+// window's background.
+struct LabelRow
 {
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(font);
+    const char *name;
+    const char *caption;
+    bool arial; // Arial; otherwise MS Sans Serif
+    qreal points;
+    bool sizesItself; // auto-size with word wrap: keeps its width, fits its height
+    bool centred;
+    const char *meaning;
+};
+
+const LabelRow kLabels[] = {
+    {"Label1", "Сколько будет:", true, 12, false, false, "Вопрос: произведение двух чисел"},
+    {"Label2", "X", false, 13.5, false, false, "Знак умножения"},
+    {"Label6", "=", false, 24, false, false, "Знак равенства"},
+    {"Label5", "Тест №", true, 12, true, false, "Номер теста"},
+    {"Label7", "", false, 12, true, true, "Номер текущего теста"},
+    {"Label3", "Ошибок:", true, 11.25, true, false, "Число ошибок"},
+    {"Label8", "", false, 12, true, true, "Число неправильных ответов в этом цикле тестов"},
+};
+
+QLabel *makeLabel(QWidget *parent, const char *name)
+{
+    const LabelRow &row = *std::find_if(std::begin(kLabels), std::end(kLabels),
+                                        [name](const LabelRow &r) { return qstrcmp(r.name, name) == 0; });
+    auto *label = new QLabel(QString::fromUtf8(row.caption), parent);
+    label->setObjectName(QLatin1String(row.name));
+    label->setFont(windowFont(row.arial ? kArial : kSansSerif, row.points, true));
+    label->setWordWrap(row.sizesItself);
+    if (row.centred)
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setAccessibleDescription(QString::fromUtf8(row.meaning));
     setColor(label, QPalette::WindowText, Qt::black);
     return label;
 }
@@ -144,15 +175,31 @@ QWidget *Form3::settingsWindow() const
 void Form3::createControls()
 {
     setAutoFillBackground(true);
+    createQuestion();
+    createCounters();
+    createVerdictBox();
+    createButtons();
+    verdictAnnouncer = new Announcer(this);
+    verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
+    Image1 = ClickablePicture::create(this, "Image1", QStringLiteral("settings"), QStringLiteral("Настройки"),
+                                      QStringLiteral("Открывает окно настроек. Клавиши Ctrl+запятая"));
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Сколько будет:"), windowFont(kArial, 12, true));
-    Label1->setAccessibleDescription(QStringLiteral("Вопрос: произведение двух чисел"));
+    // Tab order: the answer box, the check button, the keypad from 1 to 0, then the
+    // read-only boxes.
+    QWidget *order[] = {Text3, Command2, keypad[0], keypad[1], keypad[2], keypad[3], keypad[4], keypad[5],
+                        keypad[6], keypad[7], keypad[8], keypad[9], Text1, Text2, Text4};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+// The top row: "Сколько будет:", the factors with the X between them, "=" and the answer box.
+void Form3::createQuestion()
+{
+    Label1 = makeLabel(this, "Label1");
     Text1 = makeFactorBox(this, "Text1", QStringLiteral("Первый множитель"));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("X"), windowFont(kSansSerif, 13.5, true));
-    Label2->setAccessibleDescription(QStringLiteral("Знак умножения"));
+    Label2 = makeLabel(this, "Label2");
     Text2 = makeFactorBox(this, "Text2", QStringLiteral("Второй множитель"));
-    Label6 = makeLabel(this, "Label6", QStringLiteral("="), windowFont(kSansSerif, 24, true));
-    Label6->setAccessibleDescription(QStringLiteral("Знак равенства"));
+    Label6 = makeLabel(this, "Label6");
 
     Text3 = new AnswerBox(this);
     Text3->setObjectName(QStringLiteral("Text3"));
@@ -162,25 +209,24 @@ void Form3::createControls()
     Text3->setMaxLength(kAnswerMaxLength);
     Text3->setCursor(Qt::WhatsThisCursor);
     Text3->setToolTip(QStringLiteral("Здесь должен быть правильный ответ !"));
+    setBoxColors(Text1, Bgr::Cyan, Bgr::Black);
+    setBoxColors(Text2, Bgr::Cyan, Bgr::Black);
+    setBoxColors(Text3, Bgr::Cyan, Bgr::Black);
+}
 
-    Label5 = makeLabel(this, "Label5", QStringLiteral("Тест №"), windowFont(kArial, 12, true));
-    Label5->setWordWrap(true);
-    Label5->setAccessibleDescription(QStringLiteral("Номер теста"));
-    Label7 = makeLabel(this, "Label7", QString(), windowFont(kSansSerif, 12, true));
-    Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label7->setWordWrap(true);
-    Label7->setAccessibleDescription(QStringLiteral("Номер текущего теста"));
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Ошибок:"), windowFont(kArial, 11.25, true));
-    Label3->setWordWrap(true);
-    Label3->setAccessibleDescription(QStringLiteral("Число ошибок"));
-    Label8 = makeLabel(this, "Label8", QString(), windowFont(kSansSerif, 12, true));
-    Label8->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label8->setWordWrap(true);
-    Label8->setAccessibleDescription(QStringLiteral("Число неправильных ответов в этом цикле тестов"));
+void Form3::createCounters()
+{
+    Label5 = makeLabel(this, "Label5");
+    Label7 = makeLabel(this, "Label7");
+    Label3 = makeLabel(this, "Label3");
+    Label8 = makeLabel(this, "Label8");
     // To assistive technology each caption labels its number.
     Label5->setBuddy(Label7);
     Label3->setBuddy(Label8);
+}
 
+void Form3::createVerdictBox()
+{
     Text4 = new QTextEdit(this);
     Text4->setObjectName(QStringLiteral("Text4"));
     Text4->setAccessibleName(QStringLiteral("Сообщение программы"));
@@ -193,19 +239,19 @@ void Form3::createControls()
     Text4->document()->setDocumentMargin(1);
     Text4->viewport()->setCursor(Qt::ArrowCursor);
     Text4->setToolTip(QStringLiteral("Здесь вы увидите нужную информацию !"));
-
-    setBoxColors(Text1, Bgr::Cyan, 0);
-    setBoxColors(Text2, Bgr::Cyan, 0);
-    setBoxColors(Text3, Bgr::Cyan, 0);
     setBoxColors(Text4, Bgr::Cyan, Bgr::Red);
+}
 
+// The keypad and the check button.
+void Form3::createButtons()
+{
     const QCursor hand = handCursor();
     for (int i = 0; i < 10; ++i) {
         auto *button = new FaceButton(this);
         button->setObjectName(QLatin1String(kKeypadNames[i]));
         button->setAccessibleName(QStringLiteral("Цифра %1").arg(QLatin1Char(kKeypadDigits[i])));
         button->setIcon(pictureIcon(QStringLiteral("digit%1").arg(QLatin1Char(kKeypadDigits[i]))));
-        button->setAutoDefault(true);       // Enter on a focused button clicks it
+        button->setAutoDefault(true);         // Enter on a focused button clicks it
         button->setFocusPolicy(Qt::TabFocus); // a click enters a digit and leaves the focus where it is
         button->setCursor(hand);
         setColor(button, QPalette::Button, colorFromBgr(Bgr::Yellow));
@@ -220,19 +266,6 @@ void Form3::createControls()
     Command2->setCursor(hand);
     Command2->setToolTip(QStringLiteral("После ввода ответа нажми на меня !"));
     setColor(Command2, QPalette::Button, colorFromBgr(Bgr::Green));
-
-    verdictAnnouncer = new Announcer(this);
-    verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
-
-    Image1 = ClickablePicture::create(this, "Image1", QStringLiteral("settings"), QStringLiteral("Настройки"),
-                                      QStringLiteral("Открывает окно настроек. Клавиши Ctrl+запятая"));
-
-    // Tab order: the answer box, the check button, the keypad from 1 to 0, then the
-    // read-only boxes.
-    QWidget *order[] = {Text3, Command2, keypad[0], keypad[1], keypad[2], keypad[3], keypad[4], keypad[5],
-                        keypad[6], keypad[7], keypad[8], keypad[9], Text1, Text2, Text4};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
 }
 
 void Form3::placeControls()

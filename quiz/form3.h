@@ -61,6 +61,10 @@ protected:
 
 private:
     void createControls();
+    void createQuestion();
+    void createCounters();
+    void createVerdictBox();
+    void createButtons();
     void placeControls();
     void connectControls();
     void Form_Load();

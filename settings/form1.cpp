@@ -92,13 +92,28 @@ Form1::Form1(QWidget *mainWindow, Options &options)
 
 void Form1::createControls()
 {
+    createSoundFrame();
+    createSeriesFrame();
+    createOtherControls();
+    setTabOrder(Check1, Check2);
+    setTabOrder(Check2, Check3);
+    setTabOrder(Check3, Command1);
+    setTabOrder(Command1, Slider1);
+}
+
+void Form1::createSoundFrame()
+{
     Frame1 = new QGroupBox(QStringLiteral("Настройка звукового сопровождения"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     fillBackground(Frame1, colorFromBgr(Bgr::Cyan));
     Check1 = makeCheckBox(Frame1, "Check1", QStringLiteral("Звук при запуске программы."));
     Check2 = makeCheckBox(Frame1, "Check2", QStringLiteral("Звук при неверном результате."));
     Check3 = makeCheckBox(Frame1, "Check3", QStringLiteral("Звук при правильном результате."));
+}
 
+// The number of tests: the green frame with the scale, and the slider in front of it.
+void Form1::createSeriesFrame()
+{
     Frame2 = new QGroupBox(QStringLiteral("Количество тестов"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     fillBackground(Frame2, colorFromBgr(Bgr::Green));
@@ -128,7 +143,11 @@ void Form1::createControls()
     Slider1->setTickPosition(QSlider::TicksBelow);
     Slider1->setTickInterval(1);
     Slider1->raise();
+}
 
+// The colour button, the mail link and the two pictures.
+void Form1::createOtherControls()
+{
     Command1 = new FaceButton(QStringLiteral("Настроить цвет фона"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setFont(windowFont(kSansSerif, 8.25, true, true));
@@ -157,11 +176,6 @@ void Form1::createControls()
     Image1 = ClickablePicture::create(this, "Image1", QStringLiteral("exit"),
                                       QStringLiteral("Выход из настроек (с сохранением настроек)"),
                                       QStringLiteral("Сохраняет настройки и закрывает окно. Клавиши Ctrl+W"));
-
-    setTabOrder(Check1, Check2);
-    setTabOrder(Check2, Check3);
-    setTabOrder(Check3, Command1);
-    setTabOrder(Command1, Slider1);
 }
 
 void Form1::placeControls()

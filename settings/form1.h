@@ -50,6 +50,9 @@ protected:
 
 private:
     void createControls();
+    void createSoundFrame();
+    void createSeriesFrame();
+    void createOtherControls();
     void placeControls();
     void connectControls();
     void Form_Load();
