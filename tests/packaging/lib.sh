@@ -29,13 +29,16 @@ at_end() {
 
 packaging_end() {
     local status=$?
+    set +e
     # The pupil's account cannot be removed while a program of it runs.
     stop_process "$PROGRAM_PID"
     PROGRAM_PID=
     local i
     for ((i = ${#CLEANUPS[@]} - 1; i >= 0; i--)); do
-        eval "${CLEANUPS[i]}" >/dev/null 2>&1 || true
+        eval "${CLEANUPS[i]}" >>"$WORK/clean-up.log" 2>&1 ||
+            echo "clean-up failed: ${CLEANUPS[i]}: $(tail -n 3 "$WORK/clean-up.log")" >&2
     done
+    # e2e_end takes the test's status from $?.
     (exit "$status")
     e2e_end
 }
@@ -110,7 +113,7 @@ make_pupil() {
             sleep 1
         done
         id "$PUPIL" >/dev/null 2>&1 || fail "cannot make the pupil's account: $(cat "$WORK/useradd.log")"
-        at_end "userdel --remove '$PUPIL' || userdel '$PUPIL'"
+        at_end "remove_pupil '$PUPIL'"
         PUPIL_AS=(setpriv --reuid="$(id -u "$PUPIL")" --regid="$(id -g "$PUPIL")" --init-groups)
     else
         PUPIL=$(id -un)
@@ -133,13 +136,25 @@ make_pupil() {
 PUPIL_ENV=()
 
 # pupil_command: sets PUPIL_CMD to the command that runs what follows it as the pupil, with
-# what a desktop session gives a program and nothing more (plus PUPIL_ENV).
+# what a desktop session gives a program and nothing more (plus PUPIL_ENV). The session bus
+# is named where a desktop session has it but is not there: with no address at all the
+# D-Bus library would start a bus of the pupil's own that outlives the program.
 pupil_command() {
     PUPIL_CMD=("${PUPIL_AS[@]}" env -i HOME="$PUPIL_HOME" USER="$PUPIL" LOGNAME="$PUPIL"
         PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 DISPLAY="$DISPLAY"
-        XDG_RUNTIME_DIR="$PUPIL_RUNTIME")
+        XDG_RUNTIME_DIR="$PUPIL_RUNTIME" DBUS_SESSION_BUS_ADDRESS="unix:path=$PUPIL_RUNTIME/bus")
     [ -z "$PUPIL_PULSE" ] || PUPIL_CMD+=(PULSE_SERVER="$PUPIL_PULSE")
     PUPIL_CMD+=("${PUPIL_ENV[@]}")
+}
+
+# remove_pupil NAME: removes the account once the last of its processes has ended.
+remove_pupil() {
+    local i
+    for i in $(seq 1 50); do
+        userdel --remove "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    userdel --remove "$1"
 }
 
 # as_pupil COMMAND...: runs COMMAND as the pupil and waits for it.
