@@ -3,7 +3,8 @@
 # their validators see them, the icon in every size; then the menu entry's command run by a
 # pupil's account from its home folder and from /, which keeps option.dat in the pupil's
 # own folder and plays the installed sounds, and the installed program run by hand in a
-# folder of one's own, which keeps working there.
+# folder of one's own, which keeps working there; with a home folder it may not write to, the
+# launcher says so and the program works in the current folder.
 . "$(dirname "$0")/lib.sh"
 packaging_begin "$@"
 need_sound_server
@@ -171,3 +172,22 @@ expect_file "$own/option.dat" "$DEFAULT_OPTIONS"
 [ "$before" = "$(files_under "$folder" | xargs -I{} stat -c '%n %Y %s' "$folder/{}")" ] ||
     fail "the program run by hand changed the pupil's menu folder $folder"
 note "run by hand in $own: option.dat there, the start cue from its sound/, the menu folder untouched"
+
+# --- a home folder the pupil may not write to: the launcher says so and stays put ---
+locked_home=$WORK/locked-home
+mkdir -m 755 "$locked_home"
+rm "$own/option.dat"
+: >"$WORK/program.log"
+PUPIL_ENV=(HOME="$locked_home")
+start_recording "$WORK/locked-home.raw"
+pupil_start "$own" "$command"
+main=$(wait_main_window)
+expect_start_cue "the menu entry with a home folder it may not write to"
+stop_recording
+close_main_window "$main"
+PUPIL_ENV=()
+expect_file "$own/option.dat" "$DEFAULT_OPTIONS"
+grep -q "не удалось создать папку для настроек $locked_home/.local/share/tsifrokhod" "$WORK/program.log" ||
+    fail "the launcher did not say that it could not make the folder: $(cat "$WORK/program.log")"
+[ ! -e "$locked_home/.local" ] || fail "something was made in the locked home folder"
+note "a home folder the pupil may not write to: a message on standard error, the program in the current folder"
