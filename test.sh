@@ -18,7 +18,7 @@ case "${1:-}" in
     *) echo "usage: ./test.sh [--long | --quick]" >&2; exit 2 ;;
 esac
 
-install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 build_program
 
 . scripts/desktop.sh

@@ -9,13 +9,21 @@ RUN_PACKAGES=(
 )
 # What the tests need besides: a virtual display with a small window manager, a software
 # sound server with its recorder, tools that drive and photograph the real window, and the
-# XFixes headers for reading back the pointer the display shows.
+# XFixes headers for reading back the pointer the display shows; the validators of the menu
+# entry, the AppStream data and the package, and the renderer of the icon; a Wayland
+# compositor with XWayland, and Qt's Wayland platform, which the program would take there
+# if its launcher did not ask for X11.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
     libxfixes-dev
     clang libclang-rt-14-dev
+    desktop-file-utils appstream lintian librsvg2-bin
+    weston xwayland qt6-wayland
 )
+# What building the Debian package needs besides RUN_PACKAGES: dpkg-shlibdeps finds the
+# libraries the program links, and gzip packs the manual and the changelog.
+PACKAGE_PACKAGES=(dpkg-dev gzip file)
 
 missing_packages() {
     local package
