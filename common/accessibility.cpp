@@ -9,6 +9,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QGroupBox>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -59,8 +60,10 @@ public:
     }
     void doAction(const QString &name) override
     {
+        // After the call has returned, as Qt presses its own buttons: the about picture's
+        // message box would otherwise hold the screen reader's call until it is closed.
         if (name == pressAction() && widget()->isEnabled())
-            static_cast<ClickablePicture *>(widget())->click();
+            QTimer::singleShot(0, static_cast<ClickablePicture *>(widget()), &ClickablePicture::click);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 };

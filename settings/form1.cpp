@@ -191,11 +191,12 @@ void Form1::placeControls()
 
 void Form1::connectControls()
 {
-    // Only the pupil's clicks change a switch: a value other than 0 and 1 that the window
-    // shows as off stays as it is until its box is clicked.
-    connect(Check1, &QCheckBox::clicked, this, [this](bool checked) { m_options.SoundAtStart = checked ? 1 : 0; });
-    connect(Check2, &QCheckBox::clicked, this, [this](bool checked) { m_options.SoundOnWrong = checked ? 1 : 0; });
-    connect(Check3, &QCheckBox::clicked, this, [this](bool checked) { m_options.SoundOnRight = checked ? 1 : 0; });
+    // A switch follows its box, whether the pupil clicks it, presses Space on it or a
+    // screen reader toggles it. The load checks only the boxes whose switch is 1 already,
+    // so a value other than 0 and 1, shown as off, stays as it is until its box is used.
+    connect(Check1, &QCheckBox::toggled, this, [this](bool checked) { m_options.SoundAtStart = checked ? 1 : 0; });
+    connect(Check2, &QCheckBox::toggled, this, [this](bool checked) { m_options.SoundOnWrong = checked ? 1 : 0; });
+    connect(Check3, &QCheckBox::toggled, this, [this](bool checked) { m_options.SoundOnRight = checked ? 1 : 0; });
     connect(Slider1, &QSlider::valueChanged, this, &Form1::Slider1_Change);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Label1, &ClickablePicture::clicked, this, &Form1::Label1_Click);

@@ -169,7 +169,8 @@ void TestAccessibility::picturesArePressable()
     QVERIFY(!gear->state().focusable);
     QCOMPARE(gear->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
     gear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QVERIFY(f.form->settingsWindow());
+    // Pressed once the call has returned, as Qt presses its own buttons.
+    QTRY_VERIFY(f.form->settingsWindow());
     QVERIFY(!f.form->isEnabled());
 
     // The check button presses the same way.
@@ -200,7 +201,7 @@ void TestAccessibility::settingsPicturesArePressable()
     QCOMPARE(link->text(QAccessible::Name), QStringLiteral("Написать автору"));
     QVERIFY(link->text(QAccessible::Description).contains(QStringLiteral("Ctrl+M")));
     link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(handed, QList<QUrl>{QUrl(QStringLiteral("mailto:") + QStringLiteral(TSIFROKHOD_CONTACT))});
+    QTRY_COMPARE(handed, QList<QUrl>{QUrl(QStringLiteral("mailto:") + QStringLiteral(TSIFROKHOD_CONTACT))});
 
     QAccessibleInterface *about = accessible(f.setting("Image2"));
     QCOMPARE(about->role(), QAccessible::Button);
@@ -213,7 +214,7 @@ void TestAccessibility::settingsPicturesArePressable()
             box->close();
         }});
         about->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(watcher.seen(), 1);
+        QTRY_COMPARE(watcher.seen(), 1);
     }
     QCOMPARE(shownTitle, QStringLiteral("О Программе"));
 
@@ -221,7 +222,10 @@ void TestAccessibility::settingsPicturesArePressable()
     QCOMPARE(exit->role(), QAccessible::Button);
     QCOMPARE(exit->text(QAccessible::Name), QStringLiteral("Выход из настроек (с сохранением настроек)"));
     QVERIFY(exit->text(QAccessible::Description).contains(QStringLiteral("Ctrl+W")));
-    f.checkBox("Check1")->click();
+    // A screen reader toggles a box through its action, which is no click.
+    accessible(f.checkBox("Check1"))->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!f.checkBox("Check1")->isChecked());
+    QCOMPARE(f.options.SoundAtStart, qint16(0));
     exit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(f.settingsGone());
     QCOMPARE(f.optionFileContent(), QByteArray("255,0,1,1,99\r\n"));
