@@ -67,21 +67,21 @@ struct LabelRow
 {
     const char *name;
     const char *caption;
-    bool arial; // Arial; otherwise MS Sans Serif
     qreal points;
+    bool arial;       // Arial; otherwise MS Sans Serif
     bool sizesItself; // auto-size with word wrap: keeps its width, fits its height
     bool centred;
     const char *meaning;
 };
 
 const LabelRow kLabels[] = {
-    {"Label1", "Сколько будет:", true, 12, false, false, "Вопрос: произведение двух чисел"},
-    {"Label2", "X", false, 13.5, false, false, "Знак умножения"},
-    {"Label6", "=", false, 24, false, false, "Знак равенства"},
-    {"Label5", "Тест №", true, 12, true, false, "Номер теста"},
-    {"Label7", "", false, 12, true, true, "Номер текущего теста"},
-    {"Label3", "Ошибок:", true, 11.25, true, false, "Число ошибок"},
-    {"Label8", "", false, 12, true, true, "Число неправильных ответов в этом цикле тестов"},
+    {"Label1", "Сколько будет:", 12, true, false, false, "Вопрос: произведение двух чисел"},
+    {"Label2", "X", 13.5, false, false, false, "Знак умножения"},
+    {"Label6", "=", 24, false, false, false, "Знак равенства"},
+    {"Label5", "Тест №", 12, true, true, false, "Номер теста"},
+    {"Label7", "", 12, false, true, true, "Номер текущего теста"},
+    {"Label3", "Ошибок:", 11.25, true, true, false, "Число ошибок"},
+    {"Label8", "", 12, false, true, true, "Число неправильных ответов в этом цикле тестов"},
 };
 
 QLabel *makeLabel(QWidget *parent, const char *name)

@@ -245,13 +245,15 @@ void Form1::Slider1_Change(int position)
 
 void Form1::Command1_Click()
 {
-    // Held by a guard: the dialog goes with this window should it be destroyed meanwhile.
-    QPointer<QColorDialog> dialog = new QColorDialog(this);
+    auto *dialog = new QColorDialog(this);
     dialog->setObjectName(QStringLiteral("CommonDialog1"));
     dialog->setOption(QColorDialog::DontUseNativeDialog);
+    // cppcheck-suppress nullPointerRedundantCheck ; the guard turns null only while exec() runs
     dialog->setCurrentColor(m_dialogColor);
+    // The dialog goes with this window should it be destroyed while the dialog is open.
+    const QPointer<QColorDialog> guard = dialog;
     const int result = dialog->exec();
-    if (!dialog)
+    if (!guard)
         return;
     const QColor chosen = dialog->selectedColor();
     delete dialog;

@@ -333,7 +333,7 @@ QString SaveOptions(const Options &options, const QString &path)
     }
     if (file.write(line) != line.size()) {
         const int error = errno;
-        const QString reason = reasonOf(file, error, Target::File);
+        QString reason = reasonOf(file, error, Target::File);
         file.cancelWriting();
         return reason;
     }
