@@ -1,0 +1,163 @@
+# Shared by the screen-reader tests: source it after lib.sh, then call
+#
+#     a11y_begin "$@"       # arguments: PROGRAM SOUND_DIR OUT_DIR AUDIOSPANS
+#     orca_start            # only for the test that listens to Orca
+#
+# a11y_begin brings up a desktop of the test's own: Xvfb on a display number it picks
+# itself, openbox, a D-Bus session and the AT-SPI bus (at-spi-registryd is started by
+# D-Bus when the first client asks for it). Then it does what e2e_begin does (a fresh
+# working directory with sound/ in it). orca_start starts Orca with a private settings
+# folder; every utterance lands in $SPEECH, one a line, as "seconds text".
+#
+# Every process started from here on carries the variable TSIFROKHOD_A11Y_TAG in its
+# environment, including those that D-Bus starts on demand; at the end the test ends
+# exactly the processes that carry its tag, and no others.
+
+readonly A11Y_TAG="tsifrokhod-a11y-$$-$RANDOM$RANDOM"
+export TSIFROKHOD_A11Y_TAG=$A11Y_TAG
+
+# How long Orca may take to come up, or to say something it should say at once. Generous:
+# under a full load of every core Orca's Python start alone takes seconds.
+A11Y_TIMEOUT=${A11Y_TIMEOUT:-60}
+readonly PYTHON=/usr/bin/python3
+
+SESSION=
+SPEECH=
+ORCA_DEBUG=
+
+# tagged_pids: the processes that carry this test's tag.
+tagged_pids() {
+    grep -alz "^TSIFROKHOD_A11Y_TAG=$A11Y_TAG\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
+}
+
+a11y_stop_session() {
+    local signal pids i
+    for signal in TERM KILL; do
+        pids=$(tagged_pids)
+        [ -z "$pids" ] && return 0
+        kill -"$signal" $pids 2>/dev/null || true
+        for i in $(seq 1 50); do
+            [ -z "$(tagged_pids)" ] && return 0
+            sleep 0.1
+        done
+    done
+}
+
+a11y_end() {
+    local status=$?
+    # Keep the speech log for a look afterwards, passed or failed.
+    if [ -n "${SPEECH:-}" ] && [ -f "$SPEECH" ] && [ -n "${OUT_DIR:-}" ] && mkdir -p "$OUT_DIR" 2>/dev/null; then
+        cp "$SPEECH" "$OUT_DIR/$(basename "$0" .sh)-speech.log"
+        [ "$status" -ne 0 ] && [ -n "$ORCA_DEBUG" ] && cp "$ORCA_DEBUG" "$OUT_DIR/$(basename "$0" .sh)-orca-debug.log"
+    fi
+    if [ "$status" -ne 0 ] && [ -n "${OUT_DIR:-}" ] && [ -n "${DISPLAY:-}" ]; then
+        import -window root "$OUT_DIR/failed-$(basename "$0" .sh).png" 2>/dev/null &&
+            echo "the screen at the failure: $OUT_DIR/failed-$(basename "$0" .sh).png" >&2
+    fi
+    stop_process "$PROGRAM_PID"
+    a11y_stop_session
+    cd /
+    [ -n "${WORK:-}" ] && rm -rf "$WORK"
+    [ -n "$SESSION" ] && rm -rf "$SESSION"
+    exit "$status"
+}
+
+# a11y_wait SECONDS COMMAND...: until the command succeeds; fails the test after SECONDS.
+a11y_wait() {
+    local tenths=$(($1 * 10))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        tenths=$((tenths - 1))
+        [ "$tenths" -le 0 ] && return 1
+        sleep 0.1
+    done
+}
+
+a11y_begin() {
+    local tool
+    for tool in Xvfb openbox dbus-daemon dbus-send xdpyinfo xdotool; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh lists it)"
+    done
+    [ -x /usr/libexec/at-spi-bus-launcher ] || fail "the AT-SPI bus is not installed (at-spi2-core)"
+    # The system Python: pyatspi is a Debian package, not in any other Python.
+    "$PYTHON" -c "import pyatspi" 2>/dev/null || fail "python3-pyatspi is not installed for $PYTHON"
+
+    SESSION=$(mktemp -d "${TMPDIR:-/tmp}/tsifrokhod-a11y.XXXXXX")
+    trap a11y_end EXIT
+    mkdir -p "$SESSION"/{home,runtime}
+    chmod 700 "$SESSION/runtime"
+    # Nothing of the desktop the test may run in reaches this one: its own home, runtime
+    # folder, session bus and settings in memory.
+    export HOME="$SESSION/home" XDG_RUNTIME_DIR="$SESSION/runtime" GSETTINGS_BACKEND=memory \
+        XDG_CONFIG_HOME="$SESSION/home/.config" XDG_DATA_HOME="$SESSION/home/.local/share" \
+        XDG_CACHE_HOME="$SESSION/home/.cache"
+    unset SESSION_MANAGER XDG_SESSION_TYPE WAYLAND_DISPLAY
+
+    # Xvfb picks a free display number and writes it to the pipe.
+    local number="$SESSION/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >"$SESSION/xvfb.log" 2>&1 &
+    a11y_wait 30 test -s "$number" || fail "Xvfb named no display: $(cat "$SESSION/xvfb.log")"
+    export DISPLAY=":$(tr -dc 0-9 <"$number")"
+    a11y_wait 30 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
+
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION/bus"
+    dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >"$SESSION/dbus.log" 2>&1 &
+    a11y_wait 30 dbus-send --session --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId ||
+        fail "the D-Bus session did not start: $(cat "$SESSION/dbus.log")"
+
+    openbox >"$SESSION/openbox.log" 2>&1 &
+    a11y_wait 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+        fail "openbox did not come up: $(cat "$SESSION/openbox.log")"
+
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$SESSION/atspi.log" 2>&1 &
+    a11y_wait 30 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress ||
+        fail "the AT-SPI bus did not start: $(cat "$SESSION/atspi.log")"
+    note "desktop $DISPLAY with openbox, a D-Bus session and the AT-SPI bus"
+
+    e2e_begin "$@"
+    # e2e_begin set its own exit handler; ours does what it does and ends the session too.
+    trap a11y_end EXIT
+}
+
+# a11y_enable: turns accessibility on for the session, as a desktop's accessibility switch
+# does; Qt then connects its programs to the AT-SPI bus. Orca does the same when it starts.
+a11y_enable() {
+    dbus-send --session --type=method_call --dest=org.a11y.Bus /org/a11y/bus \
+        org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true ||
+        fail "cannot switch accessibility on over D-Bus"
+}
+
+# orca_start: Orca with settings of its own and no synthesiser; what it would say is
+# recorded through its speech logger. Never --replace: that would end every Orca of this
+# user, the tests' and others'.
+orca_start() {
+    command -v orca >/dev/null || fail "orca is not installed (scripts/setup.sh lists it)"
+    pgrep -u "$(id -u)" -x orca >/dev/null &&
+        fail "an Orca already runs under this user; Orca refuses to start a second one"
+    local prefs="$SESSION/orca"
+    mkdir -p "$prefs"
+    SPEECH="$SESSION/speech.log"
+    ORCA_DEBUG="$SESSION/orca-debug.log"
+    : >"$SPEECH"
+    # Orca runs this file from its settings folder at start.
+    cat >"$prefs/orca-customizations.py" <<'EOF'
+import logging, os, time
+from orca import debug, settings
+settings.enableBraille = False                 # no braille display: BrlAPI would retry every 5 s
+settings.speechServerFactory = "none"          # no synthesiser; the utterances are still logged
+settings.speechFactoryModules = []
+_handler = logging.FileHandler(os.environ["TSIFROKHOD_SPEECH_LOG"], encoding="utf-8")
+_start = time.time()
+_handler.setFormatter(type("Format", (logging.Formatter,), {
+    "format": lambda self, record: "%8.3f %s" % (record.created - _start, record.getMessage())})())
+logging.getLogger("speech").addHandler(_handler)
+if debug.debugFile:
+    debug.debugFile.reconfigure(line_buffering=True)
+EOF
+    TSIFROKHOD_SPEECH_LOG="$SPEECH" orca -u "$prefs" --debug-file="$ORCA_DEBUG" >"$SESSION/orca.log" 2>&1 &
+    a11y_wait "$A11Y_TIMEOUT" grep -q "ORCA: Starting registry" "$ORCA_DEBUG" ||
+        fail "Orca did not come up within $A11Y_TIMEOUT s: $(tail -n 20 "$SESSION/orca.log")"
+    a11y_wait "$A11Y_TIMEOUT" grep -q "Screen reader on" "$SPEECH" ||
+        fail "Orca came up but did not say \"Screen reader on\": $(cat "$SPEECH")"
+    note "Orca is up"
+}
