@@ -20,6 +20,9 @@ export TSIFROKHOD_A11Y_TAG=$A11Y_TAG
 # under a full load of every core Orca's Python start alone takes seconds.
 A11Y_TIMEOUT=${A11Y_TIMEOUT:-60}
 readonly PYTHON=/usr/bin/python3
+readonly A11Y_HELPER="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/a11y.py"
+# How long to wait for the turn at Orca while another test run has it.
+ORCA_TURN_TIMEOUT=${ORCA_TURN_TIMEOUT:-600}
 
 SESSION=
 SPEECH=
@@ -127,13 +130,23 @@ a11y_enable() {
         fail "cannot switch accessibility on over D-Bus"
 }
 
+no_orca_running() {
+    ! pgrep -u "$(id -u)" -x orca >/dev/null
+}
+
 # orca_start: Orca with settings of its own and no synthesiser; what it would say is
 # recorded through its speech logger. Never --replace: that would end every Orca of this
 # user, the tests' and others'.
 orca_start() {
     command -v orca >/dev/null || fail "orca is not installed (scripts/setup.sh lists it)"
-    pgrep -u "$(id -u)" -x orca >/dev/null &&
-        fail "an Orca already runs under this user; Orca refuses to start a second one"
+    # Orca refuses to start while another process named orca runs under the same user, so
+    # Orca tests of other runs on this machine take turns: the lock first, then until any
+    # other Orca has gone.
+    exec {ORCA_LOCK}>>"${TMPDIR:-/tmp}/tsifrokhod-orca-$(id -u).lock"
+    flock -w "$ORCA_TURN_TIMEOUT" "$ORCA_LOCK" ||
+        fail "another screen-reader test has held the Orca lock for $ORCA_TURN_TIMEOUT s"
+    a11y_wait "$ORCA_TURN_TIMEOUT" no_orca_running ||
+        fail "an Orca of this user has run for $ORCA_TURN_TIMEOUT s: $(pgrep -a -u "$(id -u)" -x orca)"
     local prefs="$SESSION/orca"
     mkdir -p "$prefs"
     SPEECH="$SESSION/speech.log"
@@ -154,10 +167,64 @@ logging.getLogger("speech").addHandler(_handler)
 if debug.debugFile:
     debug.debugFile.reconfigure(line_buffering=True)
 EOF
-    TSIFROKHOD_SPEECH_LOG="$SPEECH" orca -u "$prefs" --debug-file="$ORCA_DEBUG" >"$SESSION/orca.log" 2>&1 &
+    TSIFROKHOD_SPEECH_LOG="$SPEECH" orca -u "$prefs" --debug-file="$ORCA_DEBUG" >"$SESSION/orca.log" 2>&1 {ORCA_LOCK}>&- &
     a11y_wait "$A11Y_TIMEOUT" grep -q "ORCA: Starting registry" "$ORCA_DEBUG" ||
         fail "Orca did not come up within $A11Y_TIMEOUT s: $(tail -n 20 "$SESSION/orca.log")"
     a11y_wait "$A11Y_TIMEOUT" grep -q "Screen reader on" "$SPEECH" ||
         fail "Orca came up but did not say \"Screen reader on\": $(cat "$SPEECH")"
     note "Orca is up"
+}
+
+# --- what Orca said ----------------------------------------------------------------------
+# The speech log has one utterance a line, "seconds SPEECH OUTPUT: 'text'", sometimes with
+# voice settings after it; an utterance with line breaks (a message box) runs on over the
+# next lines.
+
+# speech_mark: a mark for said_since, taken before the key whose speech a test waits for.
+speech_mark() {
+    wc -l <"$SPEECH"
+}
+
+# said_since MARK: everything Orca said after the mark, as one line, utterances separated by
+# " | " and every run of blanks squeezed to one: how many blanks a text has is the program's
+# business, and Orca passes them on as they come, but a listener hears none of them.
+said_since() {
+    tail -n +"$(($1 + 1))" "$SPEECH" | awk '
+        /^ *[0-9]+\.[0-9]+ SPEECH OUTPUT: \047/ {
+            if (started) printf " | "
+            started = 1
+            sub(/^ *[0-9]+\.[0-9]+ SPEECH OUTPUT: \047/, "")
+            sub(/\047 \{.*\}$/, ""); sub(/\047$/, "")
+            printf "%s", $0
+            next
+        }
+        started { sub(/\047 \{.*\}$/, ""); sub(/\047$/, ""); printf " %s", $0 }
+        END { print "" }' | tr -s ' '
+}
+
+said_contains() {
+    said_since "$1" | grep -qF -- "$(tr -s ' ' <<<"$2")"
+}
+
+# wait_said MARK TEXT WHAT: waits until Orca has said TEXT (blanks squeezed) since MARK.
+wait_said() {
+    a11y_wait "$A11Y_TIMEOUT" said_or_ended "$1" "$2" ||
+        fail "$3: Orca did not say \"$(tr -s ' ' <<<"$2")\" within $A11Y_TIMEOUT s; it said: $(said_since "$1")"
+    said_contains "$1" "$2" ||
+        fail "$3: the program ended before Orca said \"$(tr -s ' ' <<<"$2")\"; it said: $(said_since "$1")"
+}
+
+said_or_ended() {
+    said_contains "$1" "$2" || { [ -n "$PROGRAM_PID" ] && ! program_running; }
+}
+
+# --- the program through AT-SPI ------------------------------------------------------------
+
+# a11y CMD...: the AT-SPI helper (a11y.py next to this file) on the running program.
+a11y() {
+    "$PYTHON" "$A11Y_HELPER" "$@"
+}
+
+said_matches() {
+    said_since "$1" | grep -Eq -- "$2"
 }

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The program with a real screen reader: Orca listens while a pupil plays a whole series of
+# ten with the keyboard alone — typed answers, one entered on the keypad reached by Tab, one
+# invalid entry — goes on from the results window with Enter, and then switches a sound,
+# reads and moves the slider and opens the about message in the settings window, and leaves
+# it with Ctrl+W. What Orca says is checked at every step: the question, each verdict (with
+# the right product after a wrong answer), the results with their words, the slider's value
+# as a number of tests. Keys go to the display as a pupil's would, to whichever window has
+# the focus; the test never activates a window itself.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/a11ylib.sh"
+a11y_begin "$@"
+orca_start
+
+readonly RIGHT="Молодец, Правильно ! Введите следующий ответ !"
+readonly INVALID="Вы ввели неверные данные!   Повторите ввод!"
+readonly START_PROMPT="Введите ответ и нажмите проверку !"
+readonly QUESTION_PATTERN='Сколько будет: [2-8] X [2-8] ='
+
+# wrong_verdict A B: the verdict on a wrong answer to A x B.
+wrong_verdict() {
+    echo "Неправильно !    $1 x $2 = $(($1 * $2))   Продолжайте !"
+}
+
+# heard_question MARK WHAT: waits until Orca has asked a question since the mark, checks that
+# it is the one on show (as AT-SPI reads the factor boxes) and sets A and B to its factors.
+heard_question() {
+    local mark=$1 what=$2 said shown
+    a11y_wait "$A11Y_TIMEOUT" said_matches "$mark" "$QUESTION_PATTERN" ||
+        fail "$what: Orca asked no question \"Сколько будет: A X B =\"; it said: $(said_since "$mark")"
+    said=$(said_since "$mark" | grep -Eo "$QUESTION_PATTERN" | tail -n 1)
+    read -r A B <<<"$(sed -E 's/Сколько будет: ([2-8]) X ([2-8]) =/\1 \2/' <<<"$said")"
+    shown=$(a11y factors) || fail "$what: cannot read the factors over AT-SPI"
+    [ "$shown" = "$A $B" ] || fail "$what: Orca asked \"$said\", but the factor boxes hold $shown"
+}
+
+# check_answer VERDICT WHAT: Enter in the answer box; Orca says the verdict and the next
+# question at once, with the focus left in the answer box.
+check_answer() {
+    local verdict=$1 what=$2 mark
+    mark=$(speech_mark)
+    raw_keys Return
+    wait_said "$mark" "$verdict" "$what"
+    heard_question "$mark" "$what, the next question"
+    ! said_contains "$mark" "Ответ text" ||
+        fail "$what: the focus left the answer box and came back: $(said_since "$mark")"
+}
+
+# type_answer TEXT: types into the answer box; Orca echoes each key.
+type_answer() {
+    local mark
+    mark=$(speech_mark)
+    raw_type "$1"
+    wait_said "$mark" "${1: -1} " "typing $1"
+}
+
+# tab_to KEY COUNT SPOKEN: presses Tab (or shift+Tab) COUNT times and waits until Orca names
+# the control the focus lands on.
+tab_to() {
+    local key=$1 count=$2 spoken=$3 mark keys=()
+    mark=$(speech_mark)
+    for _ in $(seq 1 "$count"); do keys+=("$key"); done
+    xdotool key --delay 150 "${keys[@]}"
+    wait_said "$mark" "$spoken" "$key x$count"
+}
+
+# keypad_answer NUMBER: enters the number digit by digit on the keypad: Tab from the answer
+# box to the first digit and Space on it, on to the second digit and Enter on it, then
+# Shift+Tab back to the answer box. In the tab order the answer box is 0, the check button
+# 1 and the keypad 2 ("Цифра 1") to 11 ("Цифра 0").
+keypad_answer() {
+    local number=$1 here=0 stop digit key=space
+    for digit in $(grep -o . <<<"$number"); do
+        stop=$([ "$digit" = 0 ] && echo 11 || echo $((digit + 1)))
+        if [ "$stop" -gt "$here" ]; then
+            tab_to Tab $((stop - here)) "Цифра $digit push button"
+        elif [ "$stop" -lt "$here" ]; then
+            tab_to shift+Tab $((here - stop)) "Цифра $digit push button"
+        fi
+        here=$stop
+        raw_keys "$key"
+        key=Return
+    done
+    tab_to shift+Tab "$here" "Ответ text"
+    a11y_wait "$A11Y_TIMEOUT" answer_box_holds "$number" ||
+        fail "the keypad put \"$(a11y answer)\" into the answer box, not $number"
+}
+
+answer_box_holds() {
+    [ "$(a11y answer)" = "$1" ]
+}
+
+printf '%s' $'255,0,0,0,10\r\n' >option.dat
+mark=$(speech_mark)
+start_program
+wait_said "$mark" "Ответ text" "the program's start: the focus in the answer box"
+wait_said "$mark" "$START_PROMPT" "the program's start: the prompt, read with the answer box"
+heard_question "$mark" "the program's start"
+note "at start Orca said: $(said_since "$mark")"
+
+# Tests 1 to 9: right (R), wrong (W), right on the keypad (K), and an invalid entry (I) at
+# test 3, which is not counted. Test 10 (right) ends the series.
+test=1
+wrongs=0
+for step in R W I K W R R W R W; do
+    what="test $test, $A x $B"
+    case $step in
+        R)
+            type_answer $((A * B))
+            check_answer "$RIGHT" "$what, answered right"
+            ;;
+        W)
+            # No product of two factors from 2 to 8 is 1.
+            type_answer 1
+            check_answer "$(wrong_verdict "$A" "$B")" "$what, answered 1"
+            wrongs=$((wrongs + 1))
+            ;;
+        K)
+            keypad_answer $((A * B))
+            check_answer "$RIGHT" "$what, answered right on the keypad"
+            ;;
+        I)
+            a0=$A b0=$B
+            type_answer 0
+            check_answer "$INVALID" "$what, answered 0"
+            [ "$A $B" = "$a0 $b0" ] || fail "$what: the invalid entry 0 brought a new question, $A x $B"
+            note "$what: the invalid entry 0 was reported and the question kept"
+            continue
+            ;;
+    esac
+    note "$what: Orca said the verdict and the next question"
+    test=$((test + 1))
+done
+
+# Test 10, right: the results window opens at once, and Orca reads its title and the three
+# numbers with their words, then the button with the focus.
+a10=$A b10=$B
+type_answer $((A * B))
+mark=$(speech_mark)
+raw_keys Return
+results="Вы прошли : 10 тестов, из них: $wrongs неправильно ! $((10 - wrongs)) правильно ! Желаете продолжить ?"
+wait_said "$mark" "Результат теста dialog" "the results window after test 10"
+wait_said "$mark" "$results" "the results window after test 10"
+wait_said "$mark" "ДА push button" "the results window after test 10: the focus on ДА"
+results_speech=$(said_since "$mark")
+note "the results window: Orca said: $results_speech"
+
+# Enter is "ДА": back in the main window Orca reads the answer box with the verdict on test
+# 10 and the question of test 11.
+mark=$(speech_mark)
+raw_keys Return
+wait_said "$mark" "Ответ text" "ДА (Enter) in the results window: the focus back in the answer box"
+wait_said "$mark" "$RIGHT" "ДА (Enter) in the results window: the verdict on test 10 ($a10 x $b10)"
+heard_question "$mark" "ДА (Enter) in the results window: the question of test 11"
+program_running || fail "the program ended on ДА"
+
+# The settings window: Ctrl+comma opens it with the focus on the start sound's check box,
+# which the options leave off.
+mark=$(speech_mark)
+raw_keys ctrl+comma
+wait_said "$mark" "Настройки dialog" "Ctrl+comma in the main window"
+wait_said "$mark" "Звук при запуске программы. check box not checked" "Ctrl+comma: the focus on the first check box"
+mark=$(speech_mark)
+raw_keys space
+wait_said "$mark" "checked" "Space on the start sound's check box"
+! said_contains "$mark" "not checked" || fail "Space left the check box unchecked: $(said_since "$mark")"
+
+# Ctrl+M hands the mail link to the desktop and shows nothing: by the time the next keys
+# have moved the focus to the slider, no window has opened. The slider reads its value as
+# a number of tests, 10, and one step right as 20.
+mark=$(speech_mark)
+raw_keys ctrl+m
+tab_to Tab 4 "Количество тестов slider 10"
+said_matches "$mark" "dialog|alert|frame" && fail "Ctrl+M opened a window: $(said_since "$mark")"
+mark=$(speech_mark)
+raw_keys Right
+wait_said "$mark" "20" "Right on the slider"
+note "the slider: Orca said: $(said_since "$mark")"
+
+# F1: the about message, an alert with one OK button, which Enter closes; the focus goes
+# back to the slider.
+mark=$(speech_mark)
+raw_keys F1
+wait_said "$mark" "alert О Программе" "F1 in the settings window"
+wait_said "$mark" "Цифроход (ver.3.0)" "F1: the about message's first line"
+wait_said "$mark" "OK push button" "F1: the about message's button"
+mark=$(speech_mark)
+raw_keys Return
+wait_said "$mark" "Количество тестов slider 20" "Enter in the about message: the focus back on the slider"
+
+# Ctrl+W leaves the settings window and saves: start sound on, series of 20.
+mark=$(speech_mark)
+raw_keys ctrl+w
+wait_said "$mark" "Ответ text" "Ctrl+W in the settings window: the focus back in the answer box"
+expect_file option.dat $'255,1,0,0,20\r\n'
+note "Ctrl+W saved option.dat"
+
+# Alt+F4 closes the main window and ends the program.
+raw_keys alt+F4
+wait_program_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "closing the main window ended the program with status $PROGRAM_STATUS"
+expect_file option.dat $'255,1,0,0,20\r\n'
+note "Alt+F4 ended the program with status 0"
