@@ -12,7 +12,8 @@ RUN_PACKAGES=(
 # XFixes headers for reading back the pointer the display shows; the validators of the menu
 # entry, the AppStream data and the package, and the renderer of the icon; a Wayland
 # compositor with XWayland, and Qt's Wayland platform, which the program would take there
-# if its launcher did not ask for X11.
+# if its launcher did not ask for X11; the screen reader with the accessibility bus and its
+# Python binding.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
@@ -20,6 +21,7 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev
     desktop-file-utils appstream lintian librsvg2-bin
     weston xwayland qt6-wayland
+    orca at-spi2-core python3-pyatspi procps
 )
 # What building the Debian package needs besides RUN_PACKAGES: dpkg-shlibdeps finds the
 # libraries the program links, and gzip packs the manual and the changelog.

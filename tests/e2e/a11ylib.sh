@@ -50,8 +50,8 @@ a11y_end() {
     local status=$?
     # Keep the speech log for a look afterwards, passed or failed.
     if [ -n "${SPEECH:-}" ] && [ -f "$SPEECH" ] && [ -n "${OUT_DIR:-}" ] && mkdir -p "$OUT_DIR" 2>/dev/null; then
-        cp "$SPEECH" "$OUT_DIR/$(basename "$0" .sh)-speech.log"
-        [ "$status" -ne 0 ] && [ -n "$ORCA_DEBUG" ] && cp "$ORCA_DEBUG" "$OUT_DIR/$(basename "$0" .sh)-orca-debug.log"
+        cp "$SPEECH" "$OUT_DIR/orca-speech.log"
+        [ "$status" -ne 0 ] && [ -n "$ORCA_DEBUG" ] && cp "$ORCA_DEBUG" "$OUT_DIR/orca-debug.log"
     fi
     if [ "$status" -ne 0 ] && [ -n "${OUT_DIR:-}" ] && [ -n "${DISPLAY:-}" ]; then
         import -window root "$OUT_DIR/failed-$(basename "$0" .sh).png" 2>/dev/null &&
