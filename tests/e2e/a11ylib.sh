@@ -228,3 +228,15 @@ a11y() {
 said_matches() {
     said_since "$1" | grep -Eq -- "$2"
 }
+
+# said_in_order MARK TEXT...: Orca has said these texts since the mark, in this order.
+said_in_order() {
+    local rest text
+    rest=$(said_since "$1")
+    shift
+    for text in "$@"; do
+        text=$(tr -s ' ' <<<"$text")
+        [[ $rest == *"$text"* ]] || return 1
+        rest=${rest#*"$text"}
+    done
+}

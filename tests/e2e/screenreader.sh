@@ -44,6 +44,7 @@ check_answer() {
     heard_question "$mark" "$what, the next question"
     ! said_contains "$mark" "Ответ text" ||
         fail "$what: the focus left the answer box and came back: $(said_since "$mark")"
+    HEARD=$(said_since "$mark")
 }
 
 # type_answer TEXT: types into the answer box; Orca echoes each key.
@@ -98,6 +99,18 @@ wait_said "$mark" "$START_PROMPT" "the program's start: the prompt, read with th
 heard_question "$mark" "the program's start"
 note "at start Orca said: $(said_since "$mark")"
 
+# Tab goes round the main window: the check button, the keypad from 1 to 0, the two factors
+# and the verdict box, and back to the answer box, which Orca reads with the question again.
+mark=$(speech_mark)
+tab_to Tab 15 "Сколько будет: $A X $B ="
+order=("Проверка push button")
+for digit in 1 2 3 4 5 6 7 8 9 0; do order+=("Цифра $digit push button"); done
+order+=("Первый множитель read only text" "Второй множитель read only text"
+    "Сообщение программы read only text" "Ответ text" "Сколько будет: $A X $B =")
+said_in_order "$mark" "${order[@]}" ||
+    fail "Tab round the main window: Orca did not name ${order[*]} in this order; it said: $(said_since "$mark")"
+note "Tab goes round the main window in its order"
+
 # Tests 1 to 9: right (R), wrong (W), right on the keypad (K), and an invalid entry (I) at
 # test 3, which is not counted. Test 10 (right) ends the series.
 test=1
@@ -124,11 +137,11 @@ for step in R W I K W R R W R W; do
             type_answer 0
             check_answer "$INVALID" "$what, answered 0"
             [ "$A $B" = "$a0 $b0" ] || fail "$what: the invalid entry 0 brought a new question, $A x $B"
-            note "$what: the invalid entry 0 was reported and the question kept"
+            note "$what: the invalid entry 0 kept the question; Orca said: $HEARD"
             continue
             ;;
     esac
-    note "$what: Orca said the verdict and the next question"
+    note "$what: Orca said: $HEARD"
     test=$((test + 1))
 done
 
@@ -172,6 +185,10 @@ mark=$(speech_mark)
 raw_keys ctrl+m
 tab_to Tab 4 "Количество тестов slider 10"
 said_matches "$mark" "dialog|alert|frame" && fail "Ctrl+M opened a window: $(said_since "$mark")"
+order=("Звук при неверном результате. check box not checked" "Звук при правильном результате. check box not checked"
+    "Настроить цвет фона push button" "Количество тестов slider 10")
+said_in_order "$mark" "${order[@]}" ||
+    fail "Tab in the settings window: Orca did not name ${order[*]} in this order; it said: $(said_since "$mark")"
 mark=$(speech_mark)
 raw_keys Right
 wait_said "$mark" "20" "Right on the slider"
@@ -195,9 +212,22 @@ wait_said "$mark" "Ответ text" "Ctrl+W in the settings window: the focus ba
 expect_file option.dat $'255,1,0,0,20\r\n'
 note "Ctrl+W saved option.dat"
 
+# Alt+F4 leaves the settings window too, and saves as well: the start sound off again.
+mark=$(speech_mark)
+raw_keys ctrl+comma
+wait_said "$mark" "Звук при запуске программы. check box checked" "Ctrl+comma again: the start sound now on"
+mark=$(speech_mark)
+raw_keys space
+wait_said "$mark" "not checked" "Space on the start sound's check box again"
+mark=$(speech_mark)
+raw_keys alt+F4
+wait_said "$mark" "Ответ text" "Alt+F4 in the settings window: the focus back in the answer box"
+expect_file option.dat $'255,0,0,0,20\r\n'
+note "Alt+F4 left the settings window and saved option.dat"
+
 # Alt+F4 closes the main window and ends the program.
 raw_keys alt+F4
 wait_program_exit
 [ "$PROGRAM_STATUS" -eq 0 ] || fail "closing the main window ended the program with status $PROGRAM_STATUS"
-expect_file option.dat $'255,1,0,0,20\r\n'
+expect_file option.dat $'255,0,0,0,20\r\n'
 note "Alt+F4 ended the program with status 0"
