@@ -55,34 +55,51 @@ type_answer() {
     wait_said "$mark" "${1: -1} " "typing $1"
 }
 
-# tab_to KEY COUNT SPOKEN: presses Tab (or shift+Tab) COUNT times and waits until Orca names
-# the control the focus lands on.
-tab_to() {
-    local key=$1 count=$2 spoken=$3 mark keys=()
-    mark=$(speech_mark)
-    for _ in $(seq 1 "$count"); do keys+=("$key"); done
-    xdotool key --delay 150 "${keys[@]}"
-    wait_said "$mark" "$spoken" "$key x$count"
+# The main window's tab order, as Orca names each stop: the answer box, the check button,
+# the keypad from 1 to 0, the two factors and the verdict box.
+MAIN_ORDER=("Ответ text" "Проверка push button")
+for digit in 1 2 3 4 5 6 7 8 9 0; do MAIN_ORDER+=("Цифра $digit push button"); done
+MAIN_ORDER+=("Первый множитель read only text" "Второй множитель read only text" "Сообщение программы read only text")
+
+# tab_walk KEY SPOKEN...: presses KEY (Tab or shift+Tab) once for each control and waits
+# until Orca names it before the next press: Orca passes over a focus that has already
+# moved on, so keys faster than its speech would skip names.
+tab_walk() {
+    local key=$1 spoken mark
+    shift
+    for spoken in "$@"; do
+        mark=$(speech_mark)
+        raw_keys "$key"
+        wait_said "$mark" "$spoken" "$key, after which the focus should be on \"$spoken\""
+    done
+}
+
+# main_tab FROM TO: moves the focus from stop FROM to stop TO of the main window's tab
+# order, checking each control on the way.
+main_tab() {
+    local from=$1 to=$2 names=() i
+    if [ "$to" -gt "$from" ]; then
+        for ((i = from + 1; i <= to; i++)); do names+=("${MAIN_ORDER[i]}"); done
+        tab_walk Tab "${names[@]}"
+    else
+        for ((i = from - 1; i >= to; i--)); do names+=("${MAIN_ORDER[i]}"); done
+        tab_walk shift+Tab "${names[@]}"
+    fi
 }
 
 # keypad_answer NUMBER: enters the number digit by digit on the keypad: Tab from the answer
 # box to the first digit and Space on it, on to the second digit and Enter on it, then
-# Shift+Tab back to the answer box. In the tab order the answer box is 0, the check button
-# 1 and the keypad 2 ("Цифра 1") to 11 ("Цифра 0").
+# Shift+Tab back to the answer box. The keypad's stops are 2 ("Цифра 1") to 11 ("Цифра 0").
 keypad_answer() {
     local number=$1 here=0 stop digit key=space
     for digit in $(grep -o . <<<"$number"); do
         stop=$([ "$digit" = 0 ] && echo 11 || echo $((digit + 1)))
-        if [ "$stop" -gt "$here" ]; then
-            tab_to Tab $((stop - here)) "Цифра $digit push button"
-        elif [ "$stop" -lt "$here" ]; then
-            tab_to shift+Tab $((here - stop)) "Цифра $digit push button"
-        fi
+        main_tab "$here" "$stop"
         here=$stop
         raw_keys "$key"
         key=Return
     done
-    tab_to shift+Tab "$here" "Ответ text"
+    main_tab "$here" 0
     a11y_wait "$A11Y_TIMEOUT" answer_box_holds "$number" ||
         fail "the keypad put \"$(a11y answer)\" into the answer box, not $number"
 }
@@ -102,13 +119,9 @@ note "at start Orca said: $(said_since "$mark")"
 # Tab goes round the main window: the check button, the keypad from 1 to 0, the two factors
 # and the verdict box, and back to the answer box, which Orca reads with the question again.
 mark=$(speech_mark)
-tab_to Tab 15 "Сколько будет: $A X $B ="
-order=("Проверка push button")
-for digit in 1 2 3 4 5 6 7 8 9 0; do order+=("Цифра $digit push button"); done
-order+=("Первый множитель read only text" "Второй множитель read only text"
-    "Сообщение программы read only text" "Ответ text" "Сколько будет: $A X $B =")
-said_in_order "$mark" "${order[@]}" ||
-    fail "Tab round the main window: Orca did not name ${order[*]} in this order; it said: $(said_since "$mark")"
+main_tab 0 $((${#MAIN_ORDER[@]} - 1))
+tab_walk Tab "${MAIN_ORDER[0]}"
+wait_said "$mark" "Сколько будет: $A X $B =" "Tab round the main window: the question with the answer box"
 note "Tab goes round the main window in its order"
 
 # Tests 1 to 9: right (R), wrong (W), right on the keypad (K), and an invalid entry (I) at
@@ -183,12 +196,9 @@ wait_said "$mark" "checked" "Space on the start sound's check box"
 # a number of tests, 10, and one step right as 20.
 mark=$(speech_mark)
 raw_keys ctrl+m
-tab_to Tab 4 "Количество тестов slider 10"
-said_matches "$mark" "dialog|alert|frame" && fail "Ctrl+M opened a window: $(said_since "$mark")"
-order=("Звук при неверном результате. check box not checked" "Звук при правильном результате. check box not checked"
-    "Настроить цвет фона push button" "Количество тестов slider 10")
-said_in_order "$mark" "${order[@]}" ||
-    fail "Tab in the settings window: Orca did not name ${order[*]} in this order; it said: $(said_since "$mark")"
+tab_walk Tab "Звук при неверном результате. check box not checked" "Звук при правильном результате. check box not checked" \
+    "Настроить цвет фона push button" "Количество тестов slider 10"
+! said_matches "$mark" "dialog|alert|frame" || fail "Ctrl+M opened a window: $(said_since "$mark")"
 mark=$(speech_mark)
 raw_keys Right
 wait_said "$mark" "20" "Right on the slider"
