@@ -7,7 +7,7 @@
 # itself, openbox, a D-Bus session and the AT-SPI bus (at-spi-registryd is started by
 # D-Bus when the first client asks for it). Then it does what e2e_begin does (a fresh
 # working directory with sound/ in it). orca_start starts Orca with a private settings
-# folder; every utterance lands in $SPEECH, one a line, as "seconds text".
+# folder and records every utterance it makes in $SPEECH (read with said_since).
 #
 # Every process started from here on carries the variable TSIFROKHOD_A11Y_TAG in its
 # environment, including those that D-Bus starts on demand; at the end the test ends
@@ -28,9 +28,11 @@ SESSION=
 SPEECH=
 ORCA_DEBUG=
 
-# tagged_pids: the processes that carry this test's tag.
+# tagged_pids: the processes that carry this test's tag, less the search itself (which
+# would otherwise find its own tag).
 tagged_pids() {
-    grep -alz "^TSIFROKHOD_A11Y_TAG=$A11Y_TAG\$" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
+    env -u TSIFROKHOD_A11Y_TAG grep -alz "^TSIFROKHOD_A11Y_TAG=$A11Y_TAG\$" /proc/[0-9]*/environ 2>/dev/null |
+        env -u TSIFROKHOD_A11Y_TAG cut -d/ -f3 || true
 }
 
 a11y_stop_session() {
@@ -46,23 +48,25 @@ a11y_stop_session() {
     done
 }
 
+# lib.sh's exit handler ends a display of the test's own through stop_own_display; here that
+# is the whole session, so it ends whichever handler runs, also on a failure in e2e_begin.
+stop_own_display() {
+    a11y_stop_session
+    [ -n "$SESSION" ] && rm -rf "$SESSION"
+    SESSION=
+}
+
 a11y_end() {
     local status=$?
-    # Keep the speech log for a look afterwards, passed or failed.
+    # Keep what Orca said for a look afterwards, passed or failed.
     if [ -n "${SPEECH:-}" ] && [ -f "$SPEECH" ] && [ -n "${OUT_DIR:-}" ] && mkdir -p "$OUT_DIR" 2>/dev/null; then
         cp "$SPEECH" "$OUT_DIR/orca-speech.log"
         [ "$status" -ne 0 ] && [ -n "$ORCA_DEBUG" ] && cp "$ORCA_DEBUG" "$OUT_DIR/orca-debug.log"
     fi
-    if [ "$status" -ne 0 ] && [ -n "${OUT_DIR:-}" ] && [ -n "${DISPLAY:-}" ]; then
-        import -window root "$OUT_DIR/failed-$(basename "$0" .sh).png" 2>/dev/null &&
-            echo "the screen at the failure: $OUT_DIR/failed-$(basename "$0" .sh).png" >&2
-    fi
-    stop_process "$PROGRAM_PID"
-    a11y_stop_session
-    cd /
-    [ -n "${WORK:-}" ] && rm -rf "$WORK"
-    [ -n "$SESSION" ] && rm -rf "$SESSION"
-    exit "$status"
+    # e2e_end takes the test's status from $?; a failing command must not end this early.
+    set +e
+    (exit "$status")
+    e2e_end
 }
 
 # a11y_wait SECONDS COMMAND...: until the command succeeds; fails the test after SECONDS.
@@ -110,7 +114,7 @@ a11y_begin() {
 
     openbox >"$SESSION/openbox.log" 2>&1 &
     a11y_wait 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        fail "openbox did not come up: $(cat "$SESSION/openbox.log")"
+        fail "openbox did not come up on $DISPLAY: $(cat "$SESSION/openbox.log"); Xvfb: $(cat "$SESSION/xvfb.log")"
 
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$SESSION/atspi.log" 2>&1 &
     a11y_wait 30 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress ||
@@ -118,7 +122,7 @@ a11y_begin() {
     note "desktop $DISPLAY with openbox, a D-Bus session and the AT-SPI bus"
 
     e2e_begin "$@"
-    # e2e_begin set its own exit handler; ours does what it does and ends the session too.
+    # e2e_begin set its own exit handler; ours keeps the speech log and then runs it.
     trap a11y_end EXIT
 }
 
@@ -205,6 +209,9 @@ said_since() {
 said_contains() {
     said_since "$1" | grep -qF -- "$(tr -s ' ' <<<"$2")"
 }
+said_matches() {
+    said_since "$1" | grep -Eq -- "$2"
+}
 
 # wait_said MARK TEXT WHAT: waits until Orca has said TEXT (blanks squeezed) since MARK.
 wait_said() {
@@ -223,20 +230,4 @@ said_or_ended() {
 # a11y CMD...: the AT-SPI helper (a11y.py next to this file) on the running program.
 a11y() {
     "$PYTHON" "$A11Y_HELPER" "$@"
-}
-
-said_matches() {
-    said_since "$1" | grep -Eq -- "$2"
-}
-
-# said_in_order MARK TEXT...: Orca has said these texts since the mark, in this order.
-said_in_order() {
-    local rest text
-    rest=$(said_since "$1")
-    shift
-    for text in "$@"; do
-        text=$(tr -s ' ' <<<"$text")
-        [[ $rest == *"$text"* ]] || return 1
-        rest=${rest#*"$text"}
-    done
 }
