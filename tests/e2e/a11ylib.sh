@@ -171,7 +171,10 @@ logging.getLogger("speech").addHandler(_handler)
 if debug.debugFile:
     debug.debugFile.reconfigure(line_buffering=True)
 EOF
-    TSIFROKHOD_SPEECH_LOG="$SPEECH" orca -u "$prefs" --debug-file="$ORCA_DEBUG" >"$SESSION/orca.log" 2>&1 {ORCA_LOCK}>&- &
+    # Orca's own words ("push button", "check box not checked") in English whatever the
+    # user's language: the tests match them.
+    TSIFROKHOD_SPEECH_LOG="$SPEECH" LC_ALL=C.UTF-8 LANGUAGE= \
+        orca -u "$prefs" --debug-file="$ORCA_DEBUG" >"$SESSION/orca.log" 2>&1 {ORCA_LOCK}>&- &
     a11y_wait "$A11Y_TIMEOUT" grep -q "ORCA: Starting registry" "$ORCA_DEBUG" ||
         fail "Orca did not come up within $A11Y_TIMEOUT s: $(tail -n 20 "$SESSION/orca.log")"
     a11y_wait "$A11Y_TIMEOUT" grep -q "Screen reader on" "$SPEECH" ||
