@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The program with a real screen reader: Orca listens while a pupil plays a whole series of
 # ten with the keyboard alone — typed answers, one entered on the keypad reached by Tab, one
-# invalid entry — goes on from the results window with Enter, and then switches a sound,
-# reads and moves the slider and opens the about message in the settings window, and leaves
-# it with Ctrl+W. What Orca says is checked at every step: the question, each verdict (with
-# the right product after a wrong answer), the results with their words, the slider's value
-# as a number of tests. Keys go to the display as a pupil's would, to whichever window has
-# the focus; the test never activates a window itself.
+# invalid entry — and goes on from the results window with Enter. Then, in the settings
+# window opened with Ctrl+comma, a sound is switched with Space, the slider read and moved,
+# the mail link (Ctrl+M) and the about message (F1) tried, and the window left with Ctrl+W,
+# and once more with Alt+F4. What Orca says is checked at every step: the tab order, the
+# question, each verdict (with the right product after a wrong answer), the results with
+# their words, the slider's value as a number of tests; option.dat at the end. Keys go to
+# the display as a pupil's would, to whichever window has the focus; the test never
+# activates a window itself.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/a11ylib.sh"
 a11y_begin "$@"
