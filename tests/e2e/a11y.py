@@ -22,8 +22,7 @@ SETTINGS_TITLE = "Настройки"
 TIMEOUT = float(os.environ.get("A11Y_TIMEOUT", "60"))
 
 # AT-SPI gives up on a call that the program has not answered in 0.8 s, which a program on
-# a machine with every core busy can miss; and a press that opens a modal message box is
-# answered only once the box has closed.
+# a machine with every core busy can miss.
 pyatspi.setTimeout(int(TIMEOUT * 1000), int(TIMEOUT * 1000))
 
 

@@ -263,9 +263,9 @@ def shown_windows(app):
 
 
 def about_message(app, dialog):
-    """The about picture's press opens a modal message box, so the press is made from a
-    process of its own that waits for the box to close; this one reads the box and presses
-    its OK."""
+    """The about picture's press opens a modal message box. The press is made from a process
+    of its own, so that this one stays free to read the box and press its OK even if the
+    program answered the press only once the box had closed."""
     picture = find(dialog, pyatspi.ROLE_PUSH_BUTTON, "О Программе")
     presser = subprocess.Popen([sys.executable, "-c", PRESS_ABOUT],
                                env={**os.environ, "PYTHONPATH": os.path.dirname(os.path.abspath(__file__))})
@@ -292,7 +292,7 @@ def about_message(app, dialog):
         presser.wait(timeout=a11y.TIMEOUT)
     except subprocess.TimeoutExpired:
         presser.kill()
-        raise Failure("the press on the about picture did not return after the box closed")
+        raise Failure("the press on the about picture did not return, even after the box closed")
     expect(presser.returncode == 0, "pressing the about picture failed")
     expect(has_state(picture, pyatspi.STATE_SHOWING), "the settings window went away with the about message")
     note("the about message: ten lines, one OK button, closed by it")
