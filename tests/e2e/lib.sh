@@ -459,24 +459,36 @@ own_display() {
     command -v "$wm" >/dev/null || fail "the window manager $wm is not installed (scripts/setup.sh lists it)"
     local log
     log=$(mktemp "${TMPDIR:-/tmp}/tsifrokhod-wm.XXXXXX")
-    # Xvfb picks a free display number itself and writes it to the pipe.
-    local number
+    # Xvfb picks a free display number itself and writes it to the pipe. A server that is
+    # gone again at once (seen once on a machine where other runs started and ended their
+    # own servers meanwhile) is started anew, up to three times.
+    local number attempt
     number=$(mktemp "${TMPDIR:-/tmp}/tsifrokhod-display.XXXXXX")
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >"$log" 2>&1 &
-    OWN_XVFB_PID=$!
-    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
-        [ -s "$number" ] && break
-        sleep 0.1
+    for attempt in 1 2 3; do
+        : >"$number"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >"$log" 2>&1 &
+        OWN_XVFB_PID=$!
+        for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+            [ -s "$number" ] && break
+            kill -0 "$OWN_XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        display=$(tr -dc 0-9 <"$number")
+        if [ -n "$display" ]; then
+            export DISPLAY=":$display"
+            for i in $(seq 1 100); do
+                xdpyinfo >/dev/null 2>&1 && break
+                sleep 0.1
+            done
+            sleep 0.2
+            kill -0 "$OWN_XVFB_PID" 2>/dev/null && xdpyinfo >/dev/null 2>&1 && break
+        fi
+        note "Xvfb did not stay up (attempt $attempt): $(cat "$log")"
+        stop_process "$OWN_XVFB_PID"
+        OWN_XVFB_PID=
     done
-    display=$(tr -dc 0-9 <"$number")
     rm -f "$number"
-    [ -n "$display" ] || fail "Xvfb named no display: $(cat "$log")"
-    export DISPLAY=":$display"
-    for i in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $DISPLAY: $(cat "$log")"
+    [ -n "$OWN_XVFB_PID" ] || fail "Xvfb did not start: $(cat "$log")"
     local bus
     bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile) ||
         fail "cannot start a D-Bus session"
