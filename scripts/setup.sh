@@ -12,7 +12,9 @@ RUN_PACKAGES=(
 # XFixes headers for reading back the pointer the display shows; the validators of the menu
 # entry, the AppStream data and the package, and the renderer of the icon; a Wayland
 # compositor with XWayland, and Qt's Wayland platform, which the program would take there
-# if its launcher did not ask for X11.
+# if its launcher did not ask for X11; D-Bus's X11 launcher (the sound tests must hold with
+# it installed), and a load generator to show that the tests that record sound hold on a
+# busy machine.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
@@ -20,6 +22,7 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev
     desktop-file-utils appstream lintian librsvg2-bin
     weston xwayland qt6-wayland
+    dbus-x11 stress-ng
 )
 # What building the Debian package needs besides RUN_PACKAGES: dpkg-shlibdeps finds the
 # libraries the program links, and gzip packs the manual and the changelog.
