@@ -115,6 +115,27 @@ QString writeTone(const QTemporaryDir &dir, const QString &name, double seconds,
     return ok ? path : QString();
 }
 
+// A sine gliding from one pitch to another. Unlike a steady tone, which repeats itself
+// exactly every few hundred frames, no 10 ms of it equal any other, so a recording shows
+// where each part of it went.
+double glide(qint64 frame, double seconds, double fromHertz, double toHertz)
+{
+    const double t = double(frame) / kRate;
+    const double phase = fromHertz * t + (toHertz - fromHertz) * t * t / (2 * seconds);
+    return 0.5 * std::sin(2 * std::numbers::pi * phase);
+}
+
+QString writeGlide(const QTemporaryDir &dir, const QString &name, double seconds, double fromHertz,
+                   double toHertz)
+{
+    const QString path = dir.filePath(name);
+    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate,
+                               qint64(seconds * kRate), [=](qint64 frame, int) {
+        return glide(frame, seconds, fromHertz, toHertz);
+    });
+    return ok ? path : QString();
+}
+
 QString writeLevel(const QTemporaryDir &dir, const QString &name, double seconds, double level)
 {
     const QString path = dir.filePath(name);
@@ -124,7 +145,7 @@ QString writeLevel(const QTemporaryDir &dir, const QString &name, double seconds
 }
 
 // The right-answer cue of the program, or, while the assets are not there, a stand-in with
-// two parts (a tone, a pause, a shorter tone) like a spoken word.
+// two parts (a glide, a pause, a shorter glide) like a spoken word.
 QString rightAnswerCue(const QTemporaryDir &dir)
 {
     const QString asset = QStringLiteral(TSIFROKHOD_SOURCE_DIR "/assets/sound/Good.wav");
@@ -134,10 +155,11 @@ QString rightAnswerCue(const QTemporaryDir &dir)
     const qint64 first = kRate * 35 / 100, pause = kRate * 12 / 100, second = kRate * 20 / 100;
     const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate,
                                first + pause + second, [=](qint64 frame, int) {
-        if (frame >= first && frame < first + pause)
+        if (frame < first)
+            return glide(frame, 0.35, 600, 720);
+        if (frame < first + pause)
             return 0.0;
-        const double hertz = frame < first ? 660.0 : 880.0;
-        return 0.5 * std::sin(2 * std::numbers::pi * hertz * double(frame) / kRate);
+        return glide(frame - first - pause, 0.2, 800, 960);
     });
     return ok ? path : QString();
 }
@@ -1107,11 +1129,11 @@ void TstWavPlayer::playWhilePlayingDoesNotRestart()
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString tone = writeTone(dir, QStringLiteral("tone.wav"), 1.0, 440);
-    QVERIFY(!tone.isEmpty());
+    const QString file = writeGlide(dir, QStringLiteral("glide.wav"), 1.0, 300, 900);
+    QVERIFY(!file.isEmpty());
     OPEN_LIVE_OUTPUT(output, recorder, dir);
 
-    WavPlayer player(output, tone);
+    WavPlayer player(output, file);
     const qint64 from = recorder.frames();
     PlayCue(player, 1);
     // Asked again a fifth, two fifths and three fifths of the way through (counted in frames).
@@ -1143,12 +1165,12 @@ void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString tone = writeTone(dir, QStringLiteral("tone.wav"), 1.0, 440);
-    QVERIFY(!tone.isEmpty());
+    const QString file = writeGlide(dir, QStringLiteral("glide.wav"), 1.0, 300, 900);
+    QVERIFY(!file.isEmpty());
     OPEN_LIVE_OUTPUT(output, recorder, dir);
 
     const qint64 from = recorder.frames();
-    auto doomed = std::make_unique<WavPlayer>(output, tone);
+    auto doomed = std::make_unique<WavPlayer>(output, file);
     const std::vector<qint16> sound = doomed->samples();
     const qint64 count = qint64(sound.size());
     doomed->play();
@@ -1158,7 +1180,7 @@ void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
     QVERIFY(recordFor(recorder, 400));
     QVERIFY(output.isOpen());
 
-    WavPlayer next(output, tone);
+    WavPlayer next(output, file);
     next.play();
     QVERIFY(spinUntil([&] { return next.position() == next.length(); }, kPlayLimitMs));
     QVERIFY(recordFor(recorder, 300));
