@@ -1190,6 +1190,9 @@ void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
     const qint64 first = recorder.find(sound, from);
     VERIFY_RECORDED(first >= 0, recorder,
                     notFound(recorder, sound, from, output));
+    const Comparison before = recorder.compareSilence(from, first);
+    VERIFY_RECORDED(before.ok(), recorder,
+                    before.describe(QStringLiteral("before the destroyed player")) + underruns(output));
     const qint64 played = recorder.compare(first, sound).sameRun;
     VERIFY_RECORDED(played >= reached && played < count, recorder,
                     QStringLiteral("the destroyed player sounded %1 frames of %2; it had played "
