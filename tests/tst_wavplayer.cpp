@@ -36,9 +36,9 @@ namespace {
 constexpr int kRate = SoundOutput::SampleRate;
 constexpr int kThreshold = 1000;          // a sample louder than this is audible
 constexpr qint64 kMergeGap = kRate * 60 / 1000; // quieter stretches shorter than this join bursts
-// How long a sound may take to play to its end before the test gives up: far beyond any
-// cue, because a loaded machine only makes the wait longer.
-constexpr int kPlayLimitMs = 30000;
+// How long to wait for what should happen soon (an output to open, a sound to play to its
+// end) before giving up: far beyond any cue, because a loaded machine only makes it longer.
+constexpr int kWaitLimitMs = 30000;
 const char kChildVariable[] = "TSIFROKHOD_SOUND_TEST_CHILD";
 
 qint64 nowNs()
@@ -404,12 +404,18 @@ public:
         m_process->setStandardErrorFile(QProcess::nullDevice());
         m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         const QString log = m_dir + QStringLiteral("/server.log");
+        // Like a desktop's sound server, it asks for realtime scheduling (and goes without
+        // where that is not allowed), so that on a busy machine the stalls left to catch are
+        // the program's. Its sink does not rewind: after an underrun, PulseAudio has a sink
+        // play newly written data over what it had already mixed ahead, further back than a
+        // monitor can take back, and the recording then lacks the first frames of a cue that
+        // the sink did play. Without rewinds, the monitor shows the stream's data in order.
         m_process->start(program, {
             QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
             QStringLiteral("--system=false"), QStringLiteral("-n"),
-            QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+            QStringLiteral("--realtime=yes"), QStringLiteral("--high-priority=yes"),
             QStringLiteral("--log-target=file:") + log,
-            QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink"),
+            QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink norewinds=1"),
             QStringLiteral("-L"),
             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
         });
@@ -571,7 +577,7 @@ private:
 bool recordFor(const Recorder &recorder, int ms)
 {
     const qint64 until = recorder.frames() + qint64(ms) * kRate / 1000;
-    return spinUntil([&] { return recorder.frames() >= until; }, ms + kPlayLimitMs);
+    return spinUntil([&] { return recorder.frames() >= until; }, ms + kWaitLimitMs);
 }
 
 QString underruns(const SoundOutput &output)
@@ -647,7 +653,7 @@ private:
 // Opens an output on the test's server and starts recording what it plays.
 #define OPEN_LIVE_OUTPUT(output, recorder, dir)                                     \
     SoundOutput output;                                                             \
-    QVERIFY2(spinUntil([&] { return output.isOpen(); }, 5000),                     \
+    QVERIFY2(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs),             \
              "the output did not open on the test's sound server");                 \
     Recorder recorder;                                                              \
     {                                                                               \
@@ -655,7 +661,7 @@ private:
                                                (dir).filePath("monitor.raw"));      \
         QVERIFY2(problem.isEmpty(), qPrintable(problem));                           \
     }                                                                               \
-    QVERIFY(spinUntil([&] { return recorder.frames() >= kRate / 4; }, 10000))
+    QVERIFY(spinUntil([&] { return recorder.frames() >= kRate / 4; }, kWaitLimitMs))
 
 // A check of what was recorded; when it fails, the recording is kept for a look.
 #define VERIFY_RECORDED(condition, recorder, message)                               \
@@ -911,7 +917,7 @@ void TstWavPlayer::noSoundServer()
         QVERIFY2(player.position() >= before, "play() while playing moved the position back");
     }
     QVERIFY(player.position() > 0);
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     QVERIFY(!player.isPlaying());
     spin(100);
     QCOMPARE(player.position(), player.length());
@@ -921,7 +927,7 @@ void TstWavPlayer::noSoundServer()
     QVERIFY(!player.isPlaying());
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
 
     // A player destroyed while it plays leaves the output working.
     auto doomed = std::make_unique<WavPlayer>(output, tone);
@@ -930,7 +936,7 @@ void TstWavPlayer::noSoundServer()
     spin(30);
     doomed.reset();
     PlayCue(player, 1);
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
 
     // A player that outlives its output falls silent instead of crashing.
     auto shortLived = std::make_unique<SoundOutput>();
@@ -975,7 +981,7 @@ void TstWavPlayer::playsCue()
     const qint64 playedAt = nowNs();
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kPlayLimitMs));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     QVERIFY(recordFor(recorder, 300));
     QCOMPARE(player.position(), player.length()); // stays at its end
     QVERIFY(!player.isPlaying());
@@ -1015,14 +1021,14 @@ void TstWavPlayer::playsSameCueTenTimes()
     std::vector<qint64> playedAt;
     for (int i = 0; i < 10; ++i) {
         if (i > 0) {
-            QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kPlayLimitMs));
+            QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
             QVERIFY(recordFor(recorder, 200)); // a pause between two plays
         }
         playedAt.push_back(nowNs());
         PlayCue(player, 1);
         QVERIFY(player.isPlaying());
     }
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kPlayLimitMs));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     QVERIFY(recordFor(recorder, 300));
 
     // Ten whole copies one after the other, with silence between them and after them.
@@ -1086,11 +1092,11 @@ void TstWavPlayer::mixesTwoVoices()
     PlayCue(one, 1);
     // The second voice comes in once the first has played a fifth of its frames; it then has
     // the rest of the first voice's second to overlap it.
-    QVERIFY(spinUntil([&] { return one.position() >= one.length() / 5; }, kPlayLimitMs));
+    QVERIFY(spinUntil([&] { return one.position() >= one.length() / 5; }, kWaitLimitMs));
     const qint32 oneBefore = one.position();
     PlayCue(two, 1);
     QVERIFY2(one.isPlaying() && two.isPlaying(), "the first voice ended before the second came in");
-    QVERIFY(spinUntil([&] { return !one.isPlaying() && !two.isPlaying(); }, kPlayLimitMs));
+    QVERIFY(spinUntil([&] { return !one.isPlaying() && !two.isPlaying(); }, kWaitLimitMs));
     QVERIFY(recordFor(recorder, 300));
 
     // The recording holds the first level alone, then the mix for the rest of the first voice,
@@ -1138,14 +1144,14 @@ void TstWavPlayer::playWhilePlayingDoesNotRestart()
     PlayCue(player, 1);
     // Asked again a fifth, two fifths and three fifths of the way through (counted in frames).
     for (int i = 1; i <= 3; ++i) {
-        QVERIFY(spinUntil([&] { return player.position() >= player.length() * i / 5; }, kPlayLimitMs));
+        QVERIFY(spinUntil([&] { return player.position() >= player.length() * i / 5; }, kWaitLimitMs));
         QVERIFY2(player.isPlaying(), "the tone ended before it could be asked for again");
         const qint32 before = player.position();
         player.play();
         PlayCue(player, 1);
         QVERIFY2(player.position() >= before, "play() while playing moved the position back");
     }
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kPlayLimitMs));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     QVERIFY(recordFor(recorder, 300));
 
     // Once, whole, and nothing after it: a restart would have begun the tone again.
@@ -1174,7 +1180,7 @@ void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
     const std::vector<qint16> sound = doomed->samples();
     const qint64 count = qint64(sound.size());
     doomed->play();
-    QVERIFY(spinUntil([&] { return doomed->position() >= doomed->length() / 10; }, kPlayLimitMs));
+    QVERIFY(spinUntil([&] { return doomed->position() >= doomed->length() / 10; }, kWaitLimitMs));
     const qint32 reached = doomed->position();
     doomed.reset();
     QVERIFY(recordFor(recorder, 400));
@@ -1182,7 +1188,7 @@ void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
 
     WavPlayer next(output, file);
     next.play();
-    QVERIFY(spinUntil([&] { return next.position() == next.length(); }, kPlayLimitMs));
+    QVERIFY(spinUntil([&] { return next.position() == next.length(); }, kWaitLimitMs));
     QVERIFY(recordFor(recorder, 300));
 
     // The destroyed player's tone stops short, with every frame it had played; then silence
@@ -1221,23 +1227,23 @@ void TstWavPlayer::soundServerComesBack()
     const QString tone = writeTone(dir, QStringLiteral("tone.wav"), 0.6, 440);
     QVERIFY(!tone.isEmpty());
     auto output = std::make_unique<SoundOutput>();
-    QVERIFY(spinUntil([&] { return output->isOpen(); }, 5000));
+    QVERIFY(spinUntil([&] { return output->isOpen(); }, kWaitLimitMs));
     WavPlayer player(*output, tone);
 
     PlayCue(player, 1);
     spin(100);
     const qint64 lostAt = nowNs();
     m_server->kill(SIGKILL);
-    QVERIFY(spinUntil([&] { return !output->isOpen(); }, 5000));
+    QVERIFY(spinUntil([&] { return !output->isOpen(); }, kWaitLimitMs));
     // Back at once: Qt tries to reach the server again only once, 3 s after losing it.
     const QString problem = m_server->start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The program goes on meanwhile: the cue runs to its end silently, and cues can be played.
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
 
     Recorder recorder;
     const QString recording = recorder.start(m_server->serverString(), dir.filePath("monitor.raw"));
@@ -1260,7 +1266,7 @@ void TstWavPlayer::soundServerComesBack()
     QVERIFY(output->isOpen());
     qInfo("after the server was killed and restarted, cue %d after the restart was heard, "
           "%.0f ms after the loss", plays, msBetween(lostAt, heardAt));
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     output.reset();
 }
 
@@ -1281,10 +1287,10 @@ void TstWavPlayer::soundServerLostForGood()
     QVERIFY(!tone.isEmpty());
 
     SoundOutput output;
-    QVERIFY(spinUntil([&] { return output.isOpen(); }, 5000));
+    QVERIFY(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs));
     WavPlayer player(output, tone);
     server.kill(SIGKILL);
-    QVERIFY(spinUntil([&] { return !output.isOpen(); }, 5000));
+    QVERIFY(spinUntil([&] { return !output.isOpen(); }, kWaitLimitMs));
 
     // Down for longer than Qt's one attempt to reconnect, 3 s after the loss.
     QDeadlineTimer down(4500);
@@ -1303,7 +1309,7 @@ void TstWavPlayer::soundServerLostForGood()
         PlayCue(player, 1);
         spin(250);
     }
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     spin(300);
     recorder.stop();
     const bool heard = !recorder.burstsFrom(0, kThreshold).isEmpty();
