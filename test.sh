@@ -6,6 +6,7 @@
 #   ./test.sh           everything, a few minutes
 #   ./test.sh --long    longer fuzzing and more kills of a save in progress
 #   ./test.sh --quick   CTest in the normal build only
+#   ./test.sh --loaded  CTest five times in a row while stress-ng keeps every core busy
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/setup.sh
@@ -14,8 +15,9 @@ mode=normal
 case "${1:-}" in
     --long) mode=long ;;
     --quick) mode=quick ;;
+    --loaded) mode=loaded ;;
     "") ;;
-    *) echo "usage: ./test.sh [--long | --quick]" >&2; exit 2 ;;
+    *) echo "usage: ./test.sh [--long | --quick | --loaded]" >&2; exit 2 ;;
 esac
 
 install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
@@ -24,6 +26,20 @@ build_program
 . scripts/desktop.sh
 start_desktop
 trap stop_desktop EXIT
+
+if [ "$mode" = loaded ]; then
+    # The tests that time or record anything must hold on a busy machine.
+    stress-ng --cpu "$(nproc)" --timeout 4h --quiet &
+    stress_pid=$!
+    trap 'kill "$stress_pid" 2>/dev/null || true; stop_desktop' EXIT
+    for run in 1 2 3 4 5; do
+        started=$(date +%s)
+        ctest --test-dir build --output-on-failure --timeout 900 ||
+            { echo "Run $run of 5 under load failed." >&2; exit 1; }
+        echo "Run $run of 5 under load ($(nproc) stress-ng workers) passed in $(($(date +%s) - started)) s."
+    done
+    exit 0
+fi
 
 [ "$mode" = long ] && export TSIFROKHOD_KILLS=20000
 ctest --test-dir build --output-on-failure --timeout 900

@@ -63,6 +63,31 @@ void quietSoundServerMessages()
     Q_UNUSED(installed);
 }
 
+// Sinks of outputs that have gone: stopped, but not deleted yet. After an underrun, Qt 6.4
+// asks the sound server to drain the stream and gives the answer the sink itself, and it
+// does not withdraw that request when the sink stops; an answer still on its way then calls
+// into a deleted sink. The server answers in order, so once a newer sink has opened (a round
+// trip later) no such answer is left, and the stopped sinks can go. The last ones are left
+// to the end of the process.
+QMutex retiredSinksMutex;
+QList<QAudioSink *> *retiredSinks = new QList<QAudioSink *>; // never freed, on purpose
+
+void retireSink(QAudioSink *sink)
+{
+    QMutexLocker locker(&retiredSinksMutex);
+    retiredSinks->append(sink);
+}
+
+void deleteRetiredSinks()
+{
+    QList<QAudioSink *> sinks;
+    {
+        QMutexLocker locker(&retiredSinksMutex);
+        sinks.swap(*retiredSinks);
+    }
+    qDeleteAll(sinks);
+}
+
 QMutex soundThreadMutex;
 QThread *soundThreadInstance = nullptr;
 
@@ -215,7 +240,10 @@ bool SoundOutput::openSink()
     if (device.isNull())
         return false;
 
-    auto *sink = new QAudioSink(device, mixFormat(), m_context);
+    // No parent: Qt hands a sink's parent on to the sink's platform part, and a stopped sink
+    // may have to outlive this output (see retiredSinks). The sound thread deletes the ones
+    // that failed or were lost.
+    auto *sink = new QAudioSink(device, mixFormat());
     sink->setBufferSize(qsizetype(SampleRate) * BufferMs / 1000 * kBytesPerFrame);
     QIODevice *io = sink->start();
     if (!io || sink->state() == QAudio::StoppedState) {
@@ -239,6 +267,9 @@ bool SoundOutput::openSink()
     m_cushionEndNs = 0;
     m_silentClock.invalidate();
     m_feedTimer->start();
+    // Starting this sink waited for the server's answer, which comes after any answer meant
+    // for the sinks stopped before. Deleting a sink runs the event loop, so not from here.
+    QMetaObject::invokeMethod(m_context, &deleteRetiredSinks, Qt::QueuedConnection);
     return true;
 }
 
@@ -330,11 +361,8 @@ void SoundOutput::shutDown()
     if (m_sink) {
         m_sink->disconnect(m_context);
         m_sink->stop();
-        delete m_sink;
+        retireSink(m_sink);
         m_sink = nullptr;
     }
-    // Sinks that failed to open or were lost, still waiting to be deleted: Qt's sink runs
-    // the event loop in its destructor, which must not happen in the window's thread.
-    qDeleteAll(m_context->findChildren<QAudioSink *>(Qt::FindDirectChildrenOnly));
     m_context->moveToThread(thread());
 }

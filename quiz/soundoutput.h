@@ -60,7 +60,7 @@ private:
     void mixBlock(qint32 frames, bool render);
     void shutDown();
 
-    QObject *m_context = nullptr; // lives in the sound thread; the sink and the timer hang on it
+    QObject *m_context = nullptr; // lives in the sound thread; the feed timer hangs on it
     QAudioSink *m_sink = nullptr;
     QPointer<QIODevice> m_device; // owned by m_sink; Qt deletes it when the server goes away
     QTimer *m_feedTimer = nullptr;

@@ -23,7 +23,11 @@ start_desktop() {
 
     export XDG_RUNTIME_DIR="$DESKTOP_DIR/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n \
+    # The sound server gets no display, and a session bus address of its own where no bus
+    # runs: given a display, libdbus would start a bus on it for the server (dbus-launch), which
+    # the server waits for and which outlives it.
+    env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus" \
+        pulseaudio --daemonize=yes --exit-idle-time=-1 --system=false -n \
         -L module-native-protocol-unix -L "module-null-sink sink_name=nullsink" \
         --log-target=file:"$DESKTOP_DIR/pulse.log" >/dev/null 2>&1 || true
     for i in $(seq 1 100); do

@@ -13,7 +13,9 @@ RUN_PACKAGES=(
 # entry, the AppStream data and the package, and the renderer of the icon; a Wayland
 # compositor with XWayland, and Qt's Wayland platform, which the program would take there
 # if its launcher did not ask for X11; the screen reader with the accessibility bus and its
-# Python binding.
+# Python binding; D-Bus's X11 launcher (the sound tests must hold with it installed), and a
+# load generator to show that the tests that record sound hold on a busy machine; the
+# formatter and the two linters.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
@@ -22,6 +24,8 @@ TEST_PACKAGES=(
     desktop-file-utils appstream lintian librsvg2-bin
     weston xwayland qt6-wayland
     orca at-spi2-core python3-pyatspi procps
+    dbus-x11 stress-ng
+    clang-format clang-tidy cppcheck
 )
 # What building the Debian package needs besides RUN_PACKAGES: dpkg-shlibdeps finds the
 # libraries the program links, and gzip packs the manual and the changelog.

@@ -36,6 +36,9 @@ namespace {
 constexpr int kRate = SoundOutput::SampleRate;
 constexpr int kThreshold = 1000;          // a sample louder than this is audible
 constexpr qint64 kMergeGap = kRate * 60 / 1000; // quieter stretches shorter than this join bursts
+// How long to wait for what should happen soon (an output to open, a sound to play to its
+// end) before giving up: far beyond any cue, because a loaded machine only makes it longer.
+constexpr int kWaitLimitMs = 30000;
 const char kChildVariable[] = "TSIFROKHOD_SOUND_TEST_CHILD";
 
 qint64 nowNs()
@@ -112,6 +115,27 @@ QString writeTone(const QTemporaryDir &dir, const QString &name, double seconds,
     return ok ? path : QString();
 }
 
+// A sine gliding from one pitch to another. Unlike a steady tone, which repeats itself
+// exactly every few hundred frames, no 10 ms of it equal any other, so a recording shows
+// where each part of it went.
+double glide(qint64 frame, double seconds, double fromHertz, double toHertz)
+{
+    const double t = double(frame) / kRate;
+    const double phase = fromHertz * t + (toHertz - fromHertz) * t * t / (2 * seconds);
+    return 0.5 * std::sin(2 * std::numbers::pi * phase);
+}
+
+QString writeGlide(const QTemporaryDir &dir, const QString &name, double seconds, double fromHertz,
+                   double toHertz)
+{
+    const QString path = dir.filePath(name);
+    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate,
+                               qint64(seconds * kRate), [=](qint64 frame, int) {
+        return glide(frame, seconds, fromHertz, toHertz);
+    });
+    return ok ? path : QString();
+}
+
 QString writeLevel(const QTemporaryDir &dir, const QString &name, double seconds, double level)
 {
     const QString path = dir.filePath(name);
@@ -121,7 +145,7 @@ QString writeLevel(const QTemporaryDir &dir, const QString &name, double seconds
 }
 
 // The right-answer cue of the program, or, while the assets are not there, a stand-in with
-// two parts (a tone, a pause, a shorter tone) like a spoken word.
+// two parts (a glide, a pause, a shorter glide) like a spoken word.
 QString rightAnswerCue(const QTemporaryDir &dir)
 {
     const QString asset = QStringLiteral(TSIFROKHOD_SOURCE_DIR "/assets/sound/Good.wav");
@@ -131,10 +155,11 @@ QString rightAnswerCue(const QTemporaryDir &dir)
     const qint64 first = kRate * 35 / 100, pause = kRate * 12 / 100, second = kRate * 20 / 100;
     const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate,
                                first + pause + second, [=](qint64 frame, int) {
-        if (frame >= first && frame < first + pause)
+        if (frame < first)
+            return glide(frame, 0.35, 600, 720);
+        if (frame < first + pause)
             return 0.0;
-        const double hertz = frame < first ? 660.0 : 880.0;
-        return 0.5 * std::sin(2 * std::numbers::pi * hertz * double(frame) / kRate);
+        return glide(frame - first - pause, 0.2, 800, 960);
     });
     return ok ? path : QString();
 }
@@ -159,14 +184,6 @@ QList<Burst> findBursts(const qint16 *samples, qint64 count, int threshold)
             bursts.append({i, i});
     }
     return bursts;
-}
-
-int thresholdFor(const std::vector<qint16> &samples)
-{
-    int peak = 0;
-    for (qint16 s : samples)
-        peak = std::max(peak, std::abs(int(s)));
-    return std::min(kThreshold, peak / 4);
 }
 
 double median(std::vector<double> values)
@@ -197,6 +214,128 @@ bool spinUntil(const std::function<bool()> &done, int ms)
     return true;
 }
 
+// ---- where a sound lies in a recording
+//
+// The sound server passes our 16-bit samples to its monitor unchanged, so a cue that was
+// played whole and without a gap is in the recording sample for sample. Where it begins
+// there depends on how long the machine took to start it; that is found from the samples
+// themselves, never from a clock or a level threshold.
+
+constexpr int kSampleTolerance = 2;           // in 16-bit steps
+constexpr qint64 kMatchFrames = kRate / 100;  // 10 ms of a sound tell where it is
+
+bool samplesMatch(const qint16 *got, const qint16 *expected, qint64 count)
+{
+    for (qint64 i = 0; i < count; ++i) {
+        if (std::abs(int(got[i]) - int(expected[i])) > kSampleTolerance)
+            return false;
+    }
+    return true;
+}
+
+// The first frame of a sound that is clearly not silence; -1 when it is silent throughout.
+qint64 firstSounding(const qint16 *samples, qint64 count)
+{
+    for (qint64 i = 0; i < count; ++i) {
+        if (std::abs(int(samples[i])) > 4 * kSampleTolerance)
+            return i;
+    }
+    return -1;
+}
+
+// The first place at or after frame `from` of the recording where the sound begins: where
+// the 10 ms from its first sounding frame on are recorded as they are, taken back to the
+// sound's own frame 0. -1 when they are nowhere.
+qint64 findSound(const qint16 *recording, qint64 recorded, qint64 from, const qint16 *sound,
+                 qint64 count)
+{
+    const qint64 anchor = firstSounding(sound, count);
+    if (anchor < 0)
+        return -1;
+    const qint64 window = std::min(kMatchFrames, count - anchor);
+    for (qint64 at = from + anchor; at + window <= recorded; ++at) {
+        if (samplesMatch(recording + at, sound + anchor, window))
+            return at - anchor;
+    }
+    return -1;
+}
+
+// What a sound and its recording from frame `at` on have in common, frame by frame.
+struct Comparison
+{
+    qint64 frames = 0;       // compared
+    qint64 wrong = 0;        // frames not as expected
+    qint64 firstWrong = -1;  // the first of them, in frames of the sound
+    int got = 0;             // what the recording holds there
+    int expected = 0;        // and what it should
+    qint64 sameRun = 0;      // frames as expected before the first wrong one
+
+    bool ok() const { return wrong == 0; }
+    QString describe(const QString &what) const
+    {
+        if (ok())
+            return QStringLiteral("%1: all %2 frames as expected").arg(what).arg(frames);
+        return QStringLiteral("%1: %2 of %3 frames were not as expected, the first %4 instead "
+                              "of %5 at frame %6")
+            .arg(what).arg(wrong).arg(frames).arg(got).arg(expected).arg(firstWrong);
+    }
+};
+
+// Compares the recording from frame `at` on with `count` frames given by `expected(i)`;
+// frames past the end of the recording count as silence.
+Comparison compareWith(const qint16 *recording, qint64 recorded, qint64 at, qint64 count,
+                       const std::function<int(qint64)> &expected)
+{
+    Comparison c;
+    c.frames = count;
+    for (qint64 i = 0; i < count; ++i) {
+        const qint64 frame = at + i;
+        const int got = frame >= 0 && frame < recorded ? recording[frame] : 0;
+        const int want = expected(i);
+        if (std::abs(got - want) <= kSampleTolerance)
+            continue;
+        if (c.wrong++ == 0) {
+            c.firstWrong = i;
+            c.got = got;
+            c.expected = want;
+            c.sameRun = i;
+        }
+    }
+    if (c.wrong == 0)
+        c.sameRun = count;
+    return c;
+}
+
+Comparison compareSound(const qint16 *recording, qint64 recorded, qint64 at, const qint16 *sound,
+                        qint64 count)
+{
+    return compareWith(recording, recorded, at, count, [sound](qint64 i) { return sound[i]; });
+}
+
+Comparison compareToSilence(const qint16 *recording, qint64 recorded, qint64 from, qint64 to)
+{
+    return compareWith(recording, recorded, from, std::max<qint64>(to - from, 0),
+                       [](qint64) { return 0; });
+}
+
+// For a message when a sound's beginning is not in the recording: which frame of the sound
+// the first sound recorded after `from` is, or -1 when it is none of them.
+qint64 whereRecordedSoundStarts(const qint16 *recording, qint64 recorded, qint64 from,
+                                const qint16 *sound, qint64 count)
+{
+    const qint64 first = firstSounding(recording + from, recorded - from);
+    if (first < 0)
+        return -1;
+    const qint64 at = from + first;
+    const qint64 window = std::min(kMatchFrames, recorded - at);
+    for (qint64 i = 0; i + window <= count; ++i) {
+        if (samplesMatch(recording + at, sound + i, window))
+            return i;
+    }
+    return -1;
+}
+
+
 // ---- a private PulseAudio server with a null sink
 
 bool socketAnswers(const QString &path)
@@ -213,6 +352,21 @@ bool socketAnswers(const QString &path)
     const bool answered = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
     ::close(fd);
     return answered;
+}
+
+// The whole environment of the sound server and of the recorder: a home and runtime folder of
+// their own, and nothing of the desktop the test runs on. Given a display, libdbus would start
+// a session bus on it for the server (dbus-launch), which the server waits for; so there is
+// no display, and the bus address is one of their own where no bus runs. A desktop's own sound
+// server must not be taken for this one either.
+QProcessEnvironment soundToolEnvironment(const QString &runtimeDir)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
+    env.insert(QStringLiteral("HOME"), runtimeDir + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtimeDir + QStringLiteral("/bus"));
+    return env;
 }
 
 // Runs as a child of the test, which it does not outlive even when the test crashes.
@@ -244,25 +398,24 @@ public:
         QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile::remove(pidFile()); // left behind by a killed server
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir + QStringLiteral("/home"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir);
-        env.remove(QStringLiteral("PULSE_SERVER"));
-        // A desktop's own server (the one test.sh starts) must not be taken for this one.
-        env.remove(QStringLiteral("PULSE_RUNTIME_PATH"));
-        env.remove(QStringLiteral("PULSE_STATE_PATH"));
         m_process = std::make_unique<QProcess>();
-        m_process->setProcessEnvironment(env);
+        m_process->setProcessEnvironment(soundToolEnvironment(m_dir));
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->setStandardErrorFile(QProcess::nullDevice());
         m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         const QString log = m_dir + QStringLiteral("/server.log");
+        // Like a desktop's sound server, it asks for realtime scheduling (and goes without
+        // where that is not allowed), so that on a busy machine the stalls left to catch are
+        // the program's. Its sink does not rewind: after an underrun, PulseAudio has a sink
+        // play newly written data over what it had already mixed ahead, further back than a
+        // monitor can take back, and the recording then lacks the first frames of a cue that
+        // the sink did play. Without rewinds, the monitor shows the stream's data in order.
         m_process->start(program, {
             QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
             QStringLiteral("--system=false"), QStringLiteral("-n"),
-            QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+            QStringLiteral("--realtime=yes"), QStringLiteral("--high-priority=yes"),
             QStringLiteral("--log-target=file:") + log,
-            QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink"),
+            QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink norewinds=1"),
             QStringLiteral("-L"),
             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
         });
@@ -323,6 +476,7 @@ public:
             return QStringLiteral("cannot write ") + path;
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
                          [this] { take(); });
+        m_process.setProcessEnvironment(soundToolEnvironment(QFileInfo(path).absolutePath()));
         m_process.setStandardErrorFile(path + QStringLiteral(".log"));
         m_process.start(program, {
             QStringLiteral("--server=") + server, QStringLiteral("--latency-msec=10"),
@@ -349,9 +503,45 @@ public:
     }
 
     qint64 frames() const { return m_data.size() / 2; }
+
+    // Keeps a copy of the recording beside the temporary files, for a look after a failure,
+    // and says where (for a message).
+    QString keep() const
+    {
+        QString tag = QString::fromLatin1(QTest::currentTestFunction());
+        if (QTest::currentDataTag())
+            tag += u'-' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+        const QString copy = QDir::temp().filePath(
+            QStringLiteral("tst_wavplayer-%1-%2.raw").arg(tag).arg(QCoreApplication::applicationPid()));
+        QFile::remove(copy);
+        QFile out(copy);
+        if (!out.open(QIODevice::WriteOnly) || out.write(m_data) != m_data.size())
+            return QStringLiteral("; the recording could not be kept");
+        return QStringLiteral("; the recording (raw s16le, mono, %1 Hz) is kept as %2").arg(kRate).arg(copy);
+    }
     const qint16 *samples() const { return reinterpret_cast<const qint16 *>(m_data.constData()); }
     // When the frame was played by the sound server (steady clock, ns).
     qint64 frameTime(qint64 frame) const { return m_origin + frame * 1000000000 / kRate; }
+
+    // Where the sound begins in the recording at or after frame `from`, -1 if nowhere.
+    qint64 find(const std::vector<qint16> &sound, qint64 from) const
+    {
+        return findSound(samples(), frames(), from, sound.data(), qint64(sound.size()));
+    }
+    Comparison compare(qint64 at, const std::vector<qint16> &sound) const
+    {
+        return compareSound(samples(), frames(), at, sound.data(), qint64(sound.size()));
+    }
+    Comparison compareSilence(qint64 from, qint64 to) const
+    {
+        return compareToSilence(samples(), frames(), from, to);
+    }
+    // Which frame of the sound the first sound recorded after `from` is; -1 if none.
+    qint64 soundStartsAt(const std::vector<qint16> &sound, qint64 from) const
+    {
+        return whereRecordedSoundStarts(samples(), frames(), from, sound.data(),
+                                        qint64(sound.size()));
+    }
 
     QList<Burst> burstsFrom(qint64 from, int threshold) const
     {
@@ -380,6 +570,41 @@ private:
     QByteArray m_data;
     qint64 m_origin = std::numeric_limits<qint64>::max();
 };
+
+
+// Lets the recording take in `ms` more milliseconds of sound. Counted in recorded frames, so
+// a slow machine only makes it take longer; false if the recording stopped growing.
+bool recordFor(const Recorder &recorder, int ms)
+{
+    const qint64 until = recorder.frames() + qint64(ms) * kRate / 1000;
+    return spinUntil([&] { return recorder.frames() >= until; }, ms + kWaitLimitMs);
+}
+
+QString underruns(const SoundOutput &output)
+{
+    return QStringLiteral(" (%1 underruns)").arg(output.underrunCount());
+}
+
+// Why a sound was not found in the recording after frame `from`, for a message.
+QString notFound(const Recorder &recorder, const std::vector<qint16> &sound, qint64 from,
+                 const SoundOutput &output)
+{
+    QString text = QStringLiteral("the sound's first %1 ms are nowhere in the %2 frames recorded "
+                                  "after frame %3; ")
+                       .arg(kMatchFrames * 1000 / kRate).arg(recorder.frames() - from).arg(from);
+    const qint64 first = from < recorder.frames()
+        ? firstSounding(recorder.samples() + from, recorder.frames() - from) : -1;
+    if (first < 0) {
+        text += QStringLiteral("nothing sounded");
+    } else {
+        const qint64 frame = recorder.soundStartsAt(sound, from);
+        text += frame >= 0
+            ? QStringLiteral("the first sound recorded, at frame %1, is the sound from its frame %2")
+                  .arg(from + first).arg(frame)
+            : QStringLiteral("the first sound recorded, at frame %1, is not part of it").arg(from + first);
+    }
+    return text + underruns(output);
+}
 
 } // namespace
 
@@ -428,7 +653,7 @@ private:
 // Opens an output on the test's server and starts recording what it plays.
 #define OPEN_LIVE_OUTPUT(output, recorder, dir)                                     \
     SoundOutput output;                                                             \
-    QVERIFY2(spinUntil([&] { return output.isOpen(); }, 5000),                     \
+    QVERIFY2(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs),             \
              "the output did not open on the test's sound server");                 \
     Recorder recorder;                                                              \
     {                                                                               \
@@ -436,7 +661,14 @@ private:
                                                (dir).filePath("monitor.raw"));      \
         QVERIFY2(problem.isEmpty(), qPrintable(problem));                           \
     }                                                                               \
-    QVERIFY(spinUntil([&] { return recorder.frames() >= kRate / 4; }, 10000))
+    QVERIFY(spinUntil([&] { return recorder.frames() >= kRate / 4; }, kWaitLimitMs))
+
+// A check of what was recorded; when it fails, the recording is kept for a look.
+#define VERIFY_RECORDED(condition, recorder, message)                               \
+    do {                                                                            \
+        if (!(condition))                                                           \
+            QFAIL(qPrintable((message) + (recorder).keep()));                       \
+    } while (false)
 
 void TstWavPlayer::initTestCase()
 {
@@ -685,7 +917,7 @@ void TstWavPlayer::noSoundServer()
         QVERIFY2(player.position() >= before, "play() while playing moved the position back");
     }
     QVERIFY(player.position() > 0);
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     QVERIFY(!player.isPlaying());
     spin(100);
     QCOMPARE(player.position(), player.length());
@@ -695,7 +927,7 @@ void TstWavPlayer::noSoundServer()
     QVERIFY(!player.isPlaying());
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
 
     // A player destroyed while it plays leaves the output working.
     auto doomed = std::make_unique<WavPlayer>(output, tone);
@@ -704,7 +936,7 @@ void TstWavPlayer::noSoundServer()
     spin(30);
     doomed.reset();
     PlayCue(player, 1);
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
 
     // A player that outlives its output falls silent instead of crashing.
     auto shortLived = std::make_unique<SoundOutput>();
@@ -740,9 +972,8 @@ void TstWavPlayer::playsCue()
     QVERIFY(player.length() > 0);
     const qint32 start = qint32(qint64(player.length()) * startPercent / 100);
     const std::vector<qint16> expected(player.samples().begin() + start, player.samples().end());
-    const int threshold = thresholdFor(expected);
-    const QList<Burst> expectedBursts = findBursts(expected.data(), qint64(expected.size()), threshold);
-    QVERIFY(!expectedBursts.isEmpty());
+    const qint64 count = qint64(expected.size());
+    QVERIFY(firstSounding(expected.data(), count) >= 0);
 
     player.setPosition(start);
     QCOMPARE(player.position(), start);
@@ -750,34 +981,26 @@ void TstWavPlayer::playsCue()
     const qint64 playedAt = nowNs();
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
-    const int durationMs = int(qint64(player.length()) * 1000 / kRate);
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, durationMs + 5000));
-    spin(300);
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QVERIFY(recordFor(recorder, 300));
     QCOMPARE(player.position(), player.length()); // stays at its end
     QVERIFY(!player.isPlaying());
 
-    const QList<Burst> bursts = recorder.burstsFrom(from, threshold);
-    QCOMPARE(bursts.size(), expectedBursts.size());
-    const qint64 offset = bursts.first().first - expectedBursts.first().first;
-    QVERIFY(offset >= from);
-    qint64 wrong = 0;
-    QString firstWrong;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const qint64 at = offset + qint64(i);
-        const int got = at < recorder.frames() ? recorder.samples()[at] : 0;
-        if (std::abs(got - expected[i]) <= 2)
-            continue;
-        if (wrong++ == 0)
-            firstWrong = QStringLiteral("%1 instead of %2 at frame %3").arg(got).arg(expected[i]).arg(i);
-    }
-    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 of %2 frames were not played as decoded, "
-                                                   "first %3 (%4 underruns)")
-                                        .arg(wrong).arg(expected.size()).arg(firstWrong)
-                                        .arg(output.underrunCount())));
-    // Nothing else sounded: the recording is silent after the cue.
-    QCOMPARE(recorder.burstsFrom(offset + qint64(expected.size()), threshold).size(), 0);
+    const qint64 at = recorder.find(expected, from);
+    VERIFY_RECORDED(at >= 0, recorder,
+                    notFound(recorder, expected, from, output));
+    const Comparison played = recorder.compare(at, expected);
+    VERIFY_RECORDED(played.ok(), recorder,
+                    played.describe(QStringLiteral("the cue")) + underruns(output));
+    // Nothing else sounded, before the cue or after it.
+    const Comparison before = recorder.compareSilence(from, at);
+    VERIFY_RECORDED(before.ok(), recorder,
+                    before.describe(QStringLiteral("before the cue")));
+    const Comparison after = recorder.compareSilence(at + count, recorder.frames());
+    VERIFY_RECORDED(after.ok(), recorder,
+                    after.describe(QStringLiteral("after the cue")));
     qInfo("play() to first sample on the server: %.1f ms (%d frames queued in the stream)",
-          msBetween(playedAt, recorder.frameTime(offset)), output.bufferFrames());
+          msBetween(playedAt, recorder.frameTime(at)), output.bufferFrames());
 }
 
 void TstWavPlayer::playsSameCueTenTimes()
@@ -790,39 +1013,45 @@ void TstWavPlayer::playsSameCueTenTimes()
     OPEN_LIVE_OUTPUT(output, recorder, dir);
 
     WavPlayer player(output, cue);
-    const std::vector<qint16> &file = player.samples();
-    const int threshold = thresholdFor(file);
-    const QList<Burst> fileBursts = findBursts(file.data(), qint64(file.size()), threshold);
-    QVERIFY(!fileBursts.isEmpty());
-    const int durationMs = int(qint64(player.length()) * 1000 / kRate);
+    const std::vector<qint16> &sound = player.samples();
+    const qint64 count = qint64(sound.size());
+    QVERIFY(firstSounding(sound.data(), count) >= 0);
 
     const qint64 from = recorder.frames();
     std::vector<qint64> playedAt;
     for (int i = 0; i < 10; ++i) {
         if (i > 0) {
-            QVERIFY(spinUntil([&] { return player.position() == player.length(); }, durationMs + 5000));
-            spin(200);
+            QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+            QVERIFY(recordFor(recorder, 200)); // a pause between two plays
         }
         playedAt.push_back(nowNs());
         PlayCue(player, 1);
         QVERIFY(player.isPlaying());
     }
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, durationMs + 5000));
-    spin(300);
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QVERIFY(recordFor(recorder, 300));
 
-    const QList<Burst> bursts = recorder.burstsFrom(from, threshold);
-    QCOMPARE(bursts.size(), 10 * fileBursts.size());
-    const qint64 fileSpan = fileBursts.last().last - fileBursts.first().first;
+    // Ten whole copies one after the other, with silence between them and after them.
+    qint64 searchFrom = from;
     std::vector<double> latencies;
     for (int i = 0; i < 10; ++i) {
-        const Burst &first = bursts.at(i * fileBursts.size());
-        const Burst &last = bursts.at((i + 1) * fileBursts.size() - 1);
-        QVERIFY2(std::abs((last.last - first.first) - fileSpan) <= kRate / 100,
-                 qPrintable(QStringLiteral("play %1 sounded for %2 frames instead of %3")
-                                .arg(i + 1).arg(last.last - first.first).arg(fileSpan)));
-        const qint64 start = first.first - fileBursts.first().first;
-        latencies.push_back(msBetween(playedAt[size_t(i)], recorder.frameTime(start)));
+        const QString what = QStringLiteral("play %1").arg(i + 1);
+        const qint64 at = recorder.find(sound, searchFrom);
+        VERIFY_RECORDED(at >= 0, recorder,
+                    what + QStringLiteral(": ")
+                                     + notFound(recorder, sound, searchFrom, output));
+        const Comparison before = recorder.compareSilence(searchFrom, at);
+        VERIFY_RECORDED(before.ok(), recorder,
+                    before.describe(QStringLiteral("before ") + what));
+        const Comparison played = recorder.compare(at, sound);
+        VERIFY_RECORDED(played.ok(), recorder,
+                    played.describe(what) + underruns(output));
+        latencies.push_back(msBetween(playedAt[size_t(i)], recorder.frameTime(at)));
+        searchFrom = at + count;
     }
+    const Comparison after = recorder.compareSilence(searchFrom, recorder.frames());
+    VERIFY_RECORDED(after.ok(), recorder,
+                    after.describe(QStringLiteral("after the tenth play")));
     qInfo("play() to first sample on the server over 10 plays: median %.1f ms, min %.1f, max %.1f",
           median(latencies), *std::min_element(latencies.begin(), latencies.end()),
           *std::max_element(latencies.begin(), latencies.end()));
@@ -848,8 +1077,8 @@ void TstWavPlayer::mixesTwoVoices()
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString a = writeLevel(dir, QStringLiteral("a.wav"), 0.4, first);
-    const QString b = writeLevel(dir, QStringLiteral("b.wav"), 0.4, second);
+    const QString a = writeLevel(dir, QStringLiteral("a.wav"), 1.0, first);
+    const QString b = writeLevel(dir, QStringLiteral("b.wav"), 1.0, second);
     QVERIFY(!a.isEmpty() && !b.isEmpty());
     OPEN_LIVE_OUTPUT(output, recorder, dir);
 
@@ -861,32 +1090,44 @@ void TstWavPlayer::mixesTwoVoices()
 
     const qint64 from = recorder.frames();
     PlayCue(one, 1);
-    spin(150);
+    // The second voice comes in once the first has played a fifth of its frames; it then has
+    // the rest of the first voice's second to overlap it.
+    QVERIFY(spinUntil([&] { return one.position() >= one.length() / 5; }, kWaitLimitMs));
+    const qint32 oneBefore = one.position();
     PlayCue(two, 1);
-    QVERIFY(one.isPlaying() && two.isPlaying());
-    QVERIFY(spinUntil([&] { return !one.isPlaying() && !two.isPlaying(); }, 5000));
-    spin(300);
+    QVERIFY2(one.isPlaying() && two.isPlaying(), "the first voice ended before the second came in");
+    QVERIFY(spinUntil([&] { return !one.isPlaying() && !two.isPlaying(); }, kWaitLimitMs));
+    QVERIFY(recordFor(recorder, 300));
 
-    const QList<Burst> bursts = recorder.burstsFrom(from, kThreshold);
-    QCOMPARE(bursts.size(), 1);
-    qint64 alone = 0, both = 0, afterwards = 0, other = 0;
-    QString firstOther;
-    for (qint64 i = bursts.first().first; i <= bursts.first().last; ++i) {
-        const int s = recorder.samples()[i];
-        if (s == together) {
-            ++both;
-        } else if (s == levelOne && both == 0) {
-            ++alone;
-        } else if (s == levelTwo && both > 0) {
-            ++afterwards;
-        } else if (other++ == 0) {
-            firstOther = QStringLiteral(" (the first, %1, after %2 + %3 + %4)")
-                             .arg(s).arg(alone).arg(both).arg(afterwards);
-        }
-    }
-    QVERIFY2(other == 0 && alone > kRate / 20 && both > kRate / 20 && afterwards > kRate / 20,
-             qPrintable(QStringLiteral("first alone %1, both %2, second alone %3, other %4 frames%5")
-                            .arg(alone).arg(both).arg(afterwards).arg(other).arg(firstOther)));
+    // The recording holds the first level alone, then the mix for the rest of the first voice,
+    // then the second level alone for the rest of the second: every frame of both, no gap.
+    const qint64 at = recorder.find(one.samples(), from);
+    VERIFY_RECORDED(at >= 0, recorder,
+                    notFound(recorder, one.samples(), from, output));
+    qint64 alone = 0;
+    while (at + alone < recorder.frames() && alone < one.length()
+           && std::abs(recorder.samples()[at + alone] - levelOne) <= kSampleTolerance)
+        ++alone;
+    VERIFY_RECORDED(alone >= oneBefore && alone < one.length(), recorder,
+                    QStringLiteral("the first voice sounded alone for %1 frames; it had played "
+                                       "%2 of its %3 when the second came in")
+                            .arg(alone).arg(oneBefore).arg(one.length()));
+    const qint64 both = one.length() - alone;
+    const qint64 total = alone + two.length();
+    const Comparison mixed = compareWith(recorder.samples(), recorder.frames(), at, total, [&](qint64 i) {
+        return i < alone ? levelOne : i < one.length() ? together : levelTwo;
+    });
+    VERIFY_RECORDED(mixed.ok(), recorder,
+                    mixed.describe(QStringLiteral("%1 frames of the first alone, "
+                                                                  "%2 of both, %3 of the second")
+                                                       .arg(alone).arg(both).arg(two.length() - both))
+                                    + underruns(output));
+    const Comparison before = recorder.compareSilence(from, at);
+    VERIFY_RECORDED(before.ok(), recorder,
+                    before.describe(QStringLiteral("before the first voice")));
+    const Comparison after = recorder.compareSilence(at + total, recorder.frames());
+    VERIFY_RECORDED(after.ok(), recorder,
+                    after.describe(QStringLiteral("after the second voice")));
 }
 
 void TstWavPlayer::playWhilePlayingDoesNotRestart()
@@ -894,31 +1135,35 @@ void TstWavPlayer::playWhilePlayingDoesNotRestart()
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString tone = writeTone(dir, QStringLiteral("tone.wav"), 0.5, 440);
-    QVERIFY(!tone.isEmpty());
+    const QString file = writeGlide(dir, QStringLiteral("glide.wav"), 1.0, 300, 900);
+    QVERIFY(!file.isEmpty());
     OPEN_LIVE_OUTPUT(output, recorder, dir);
 
-    WavPlayer player(output, tone);
+    WavPlayer player(output, file);
     const qint64 from = recorder.frames();
     PlayCue(player, 1);
-    for (int i = 0; i < 3; ++i) {
-        spin(100);
-        QVERIFY(player.isPlaying());
+    // Asked again a fifth, two fifths and three fifths of the way through (counted in frames).
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(spinUntil([&] { return player.position() >= player.length() * i / 5; }, kWaitLimitMs));
+        QVERIFY2(player.isPlaying(), "the tone ended before it could be asked for again");
         const qint32 before = player.position();
-        QVERIFY(before > 0);
         player.play();
         PlayCue(player, 1);
         QVERIFY2(player.position() >= before, "play() while playing moved the position back");
     }
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
-    spin(300);
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QVERIFY(recordFor(recorder, 300));
 
-    const QList<Burst> bursts = recorder.burstsFrom(from, kThreshold);
-    QCOMPARE(bursts.size(), 1);
-    const qint64 span = bursts.first().last - bursts.first().first;
-    QVERIFY2(std::abs(span - player.length()) <= kRate / 100,
-             qPrintable(QStringLiteral("sounded for %1 frames, the file has %2")
-                            .arg(span).arg(player.length())));
+    // Once, whole, and nothing after it: a restart would have begun the tone again.
+    const qint64 at = recorder.find(player.samples(), from);
+    VERIFY_RECORDED(at >= 0, recorder,
+                    notFound(recorder, player.samples(), from, output));
+    const Comparison played = recorder.compare(at, player.samples());
+    VERIFY_RECORDED(played.ok(), recorder,
+                    played.describe(QStringLiteral("the tone")) + underruns(output));
+    const Comparison after = recorder.compareSilence(at + player.length(), recorder.frames());
+    VERIFY_RECORDED(after.ok(), recorder,
+                    after.describe(QStringLiteral("after the tone")));
 }
 
 void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
@@ -926,28 +1171,52 @@ void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString tone = writeTone(dir, QStringLiteral("tone.wav"), 1.0, 440);
-    QVERIFY(!tone.isEmpty());
+    const QString file = writeGlide(dir, QStringLiteral("glide.wav"), 1.0, 300, 900);
+    QVERIFY(!file.isEmpty());
     OPEN_LIVE_OUTPUT(output, recorder, dir);
 
     const qint64 from = recorder.frames();
-    auto doomed = std::make_unique<WavPlayer>(output, tone);
+    auto doomed = std::make_unique<WavPlayer>(output, file);
+    const std::vector<qint16> sound = doomed->samples();
+    const qint64 count = qint64(sound.size());
     doomed->play();
-    spin(200);
+    QVERIFY(spinUntil([&] { return doomed->position() >= doomed->length() / 10; }, kWaitLimitMs));
+    const qint32 reached = doomed->position();
     doomed.reset();
-    spin(400);
+    QVERIFY(recordFor(recorder, 400));
     QVERIFY(output.isOpen());
 
-    WavPlayer next(output, tone);
+    WavPlayer next(output, file);
     next.play();
-    QVERIFY(spinUntil([&] { return next.position() == next.length(); }, 5000));
-    spin(300);
+    QVERIFY(spinUntil([&] { return next.position() == next.length(); }, kWaitLimitMs));
+    QVERIFY(recordFor(recorder, 300));
 
-    const QList<Burst> bursts = recorder.burstsFrom(from, kThreshold);
-    QCOMPARE(bursts.size(), 2);
-    QVERIFY2(bursts.first().last - bursts.first().first < kRate * 6 / 10,
-             "the destroyed player went on sounding");
-    QVERIFY(std::abs((bursts.last().last - bursts.last().first) - kRate) <= kRate / 100);
+    // The destroyed player's tone stops short, with every frame it had played; then silence
+    // until the next player's tone, which sounds whole.
+    const qint64 first = recorder.find(sound, from);
+    VERIFY_RECORDED(first >= 0, recorder,
+                    notFound(recorder, sound, from, output));
+    const Comparison before = recorder.compareSilence(from, first);
+    VERIFY_RECORDED(before.ok(), recorder,
+                    before.describe(QStringLiteral("before the destroyed player")) + underruns(output));
+    const qint64 played = recorder.compare(first, sound).sameRun;
+    VERIFY_RECORDED(played >= reached && played < count, recorder,
+                    QStringLiteral("the destroyed player sounded %1 frames of %2; it had played "
+                                       "%3 when it was destroyed")
+                            .arg(played).arg(count).arg(reached));
+    const qint64 second = recorder.find(sound, first + played);
+    VERIFY_RECORDED(second >= 0, recorder,
+                    QStringLiteral("the next player: ")
+                                     + notFound(recorder, sound, first + played, output));
+    const Comparison between = recorder.compareSilence(first + played, second);
+    VERIFY_RECORDED(between.ok(), recorder,
+                    between.describe(QStringLiteral("after the destroyed player")));
+    const Comparison whole = recorder.compare(second, sound);
+    VERIFY_RECORDED(whole.ok(), recorder,
+                    whole.describe(QStringLiteral("the next player")) + underruns(output));
+    const Comparison after = recorder.compareSilence(second + count, recorder.frames());
+    VERIFY_RECORDED(after.ok(), recorder,
+                    after.describe(QStringLiteral("after the next player")));
 }
 
 void TstWavPlayer::soundServerComesBack()
@@ -958,23 +1227,23 @@ void TstWavPlayer::soundServerComesBack()
     const QString tone = writeTone(dir, QStringLiteral("tone.wav"), 0.6, 440);
     QVERIFY(!tone.isEmpty());
     auto output = std::make_unique<SoundOutput>();
-    QVERIFY(spinUntil([&] { return output->isOpen(); }, 5000));
+    QVERIFY(spinUntil([&] { return output->isOpen(); }, kWaitLimitMs));
     WavPlayer player(*output, tone);
 
     PlayCue(player, 1);
     spin(100);
     const qint64 lostAt = nowNs();
     m_server->kill(SIGKILL);
-    QVERIFY(spinUntil([&] { return !output->isOpen(); }, 5000));
+    QVERIFY(spinUntil([&] { return !output->isOpen(); }, kWaitLimitMs));
     // Back at once: Qt tries to reach the server again only once, 3 s after losing it.
     const QString problem = m_server->start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The program goes on meanwhile: the cue runs to its end silently, and cues can be played.
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
 
     Recorder recorder;
     const QString recording = recorder.start(m_server->serverString(), dir.filePath("monitor.raw"));
@@ -997,7 +1266,7 @@ void TstWavPlayer::soundServerComesBack()
     QVERIFY(output->isOpen());
     qInfo("after the server was killed and restarted, cue %d after the restart was heard, "
           "%.0f ms after the loss", plays, msBetween(lostAt, heardAt));
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     output.reset();
 }
 
@@ -1018,10 +1287,10 @@ void TstWavPlayer::soundServerLostForGood()
     QVERIFY(!tone.isEmpty());
 
     SoundOutput output;
-    QVERIFY(spinUntil([&] { return output.isOpen(); }, 5000));
+    QVERIFY(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs));
     WavPlayer player(output, tone);
     server.kill(SIGKILL);
-    QVERIFY(spinUntil([&] { return !output.isOpen(); }, 5000));
+    QVERIFY(spinUntil([&] { return !output.isOpen(); }, kWaitLimitMs));
 
     // Down for longer than Qt's one attempt to reconnect, 3 s after the loss.
     QDeadlineTimer down(4500);
@@ -1040,7 +1309,7 @@ void TstWavPlayer::soundServerLostForGood()
         PlayCue(player, 1);
         spin(250);
     }
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, 5000));
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     spin(300);
     recorder.stop();
     const bool heard = !recorder.burstsFrom(0, kThreshold).isEmpty();

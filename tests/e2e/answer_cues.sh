@@ -8,23 +8,25 @@ need_sound_server
 command -v paplay >/dev/null || fail "paplay is not installed (pulseaudio-utils)"
 
 # wrong_then_right ID SOUNDS GAP: answers 99 to the question on show, then the next question
-# right. After each answer it waits for the cue to be recorded in full when SOUNDS is 1,
-# and then GAP ms more of recording. Checks the verdicts on the way, so that the sounds
-# (or the silence) belong to answers judged as meant.
+# right. After each answer it reads the verdict, so that the sounds (or the silence) belong
+# to answers judged as meant, and only then waits for the cue to be recorded in full when
+# SOUNDS is 1, and for GAP ms more of recording: the program plays a cue as it shows the
+# verdict, however long a busy machine took to get there.
 wrong_then_right() {
-    local id=$1 sounds=$2 gap=$3
+    local id=$1 sounds=$2 gap=$3 product
     read_question "$id"
     answer "$id" 99
-    [ "$sounds" = 0 ] || wait_bursts 1
-    record_for "$gap"
     read_question "$id"
     [[ $VERDICT == *Неправильно* ]] || fail "the answer 99 got the verdict \"$VERDICT\""
-    answer "$id" $((QUESTION_A * QUESTION_B))
-    [ "$sounds" = 0 ] || wait_bursts 2
+    [ "$sounds" = 0 ] || wait_bursts 1
     record_for "$gap"
+    product=$((QUESTION_A * QUESTION_B))
+    answer "$id" "$product"
     read_question "$id"
     [[ $VERDICT == *Правильно* && $VERDICT != *Неправильно* ]] ||
-        fail "the right answer $((QUESTION_A * QUESTION_B)) to $QUESTION_A x $QUESTION_B got the verdict \"$VERDICT\""
+        fail "the right answer $product got the verdict \"$VERDICT\""
+    [ "$sounds" = 0 ] || wait_bursts 2
+    record_for "$gap"
 }
 
 # --- cues on (the start cue off, so that only the answers sound) ---

@@ -43,10 +43,11 @@ wait_bursts 1
 
 read_question "$main"
 answer "$main" 99
-record_for 1500
-[ "$(recorded_cues)" = hello ] || fail "the wrong-answer cue is off now, yet a wrong answer sounded: $(describe_bursts)"
+# The verdict shows that the answer has been judged; a cue would have started with it.
 read_question "$main"
 [[ $VERDICT == *Неправильно* ]] || fail "the answer 99 got the verdict \"$VERDICT\""
+record_for 1500
+[ "$(recorded_cues)" = hello ] || fail "the wrong-answer cue is off now, yet a wrong answer sounded: $(describe_bursts)"
 answer "$main" $((QUESTION_A * QUESTION_B))
 wait_bursts 2
 stop_recording
