@@ -98,10 +98,7 @@ pid_t startedRecorder = -1;
 struct Rect
 {
     int x = 0, y = 0, w = 0, h = 0;
-    bool intersects(const Rect &o) const
-    {
-        return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
-    }
+    bool intersects(const Rect &o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
 
 Rect parseRect(const char *text)
@@ -780,8 +777,8 @@ int runResponse(const Settings &s)
         // 10 to 30 ms between answers; a results window shows within them.
         results += closeResultsWindow(session, (10 + int64_t(random() % 20)) * kMs);
     }
-    std::printf("{\"mode\": \"response\", \"timeouts\": %d, \"results_windows\": %d, \"latency_ms\": %s}\n",
-                timeouts, results, json(latencies).c_str());
+    std::printf("{\"mode\": \"response\", \"timeouts\": %d, \"results_windows\": %d, \"latency_ms\": %s}\n", timeouts,
+                results, json(latencies).c_str());
     return 0;
 }
 
@@ -907,8 +904,8 @@ int runCalibrate(const Settings &s)
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
     int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "benchx", PA_STREAM_PLAYBACK, nullptr, "calibration clicks", &sampleFormat,
-                                      nullptr, &attr, &error);
+    pa_simple *stream = pa_simple_new(nullptr, "benchx", PA_STREAM_PLAYBACK, nullptr, "calibration clicks",
+                                      &sampleFormat, nullptr, &attr, &error);
     if (!stream)
         fail(std::string("cannot open a playback stream: ") + pa_strerror(error));
 

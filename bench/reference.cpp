@@ -170,9 +170,9 @@ private:
         const bool right = m_answer->text().toInt() == m_a * m_b;
         // The number of the answer keeps the text new, so that the label repaints every time.
         ++m_answers;
-        m_verdict->setText(right ? QStringLiteral("%1. Правильно!").arg(m_answers)
-                                 : QStringLiteral("%1. Неправильно! %2 x %3 = %4")
-                                       .arg(m_answers).arg(m_a).arg(m_b).arg(m_a * m_b));
+        m_verdict->setText(
+            right ? QStringLiteral("%1. Правильно!").arg(m_answers)
+                  : QStringLiteral("%1. Неправильно! %2 x %3 = %4").arg(m_answers).arg(m_a).arg(m_b).arg(m_a * m_b));
 #ifdef REFERENCE_MULTIMEDIA
         m_sound.play(right ? Sound::Right : Sound::Wrong);
 #endif

@@ -106,7 +106,7 @@ public:
     {
         const QList<QWidget *> children = shownChildren();
         return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index))
-                                                      : nullptr;
+                                                     : nullptr;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -154,7 +154,8 @@ QAccessibleInterface *widgetInterfaces(const QString &className, QObject *object
 {
     if (auto *announcer = qobject_cast<Announcer *>(object); announcer && className == QLatin1String("Announcer"))
         return new AnnouncerAccessible(announcer);
-    if (auto *picture = qobject_cast<ClickablePicture *>(object); picture && className == QLatin1String("ClickablePicture"))
+    if (auto *picture = qobject_cast<ClickablePicture *>(object);
+        picture && className == QLatin1String("ClickablePicture"))
         return new PictureAccessible(picture);
     if (auto *box = qobject_cast<QGroupBox *>(object); box && className == QLatin1String("QGroupBox"))
         return new GroupAccessible(box);

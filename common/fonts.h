@@ -12,5 +12,4 @@ inline const QString kArial = QStringLiteral("Arial");
 inline const QString kSansSerif = QStringLiteral("MS Sans Serif");
 
 // A font of the windows' tables: family as the tables name it, size in points.
-QFont windowFont(const QString &family, qreal pointSize, bool bold, bool italic = false,
-                 bool underline = false);
+QFont windowFont(const QString &family, qreal pointSize, bool bold, bool italic = false, bool underline = false);

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr QPoint kHotSpot(7, 1);        // the fingertip, in the 32 x 32 pointer
-constexpr QPoint kHotSpotTwice(14, 2);  // the same in the 64 x 64 one
+constexpr QPoint kHotSpot(7, 1);       // the fingertip, in the 32 x 32 pointer
+constexpr QPoint kHotSpotTwice(14, 2); // the same in the 64 x 64 one
 
 // Nearest-neighbour sampling keeps the pointer's two colours and hard edges, and a line
 // two pixels wide in the 64 x 64 pointer keeps at least one pixel at any smaller size.

@@ -13,13 +13,13 @@ bool isValidEntry(const QString &entry)
 QString productText(const QString &secondFactor, const QString &firstFactor, const QLocale &locale)
 {
     // The factor boxes hold only the program's own single digits, which always read.
-    const double product = plainNumberValue(secondFactor, locale).value_or(0.0)
-        * plainNumberValue(firstFactor, locale).value_or(0.0);
+    const double product =
+        plainNumberValue(secondFactor, locale).value_or(0.0) * plainNumberValue(firstFactor, locale).value_or(0.0);
     return numberText(std::llround(product));
 }
 
 QString wrongVerdict(const QString &factorA, const QString &factorB, const QString &product)
 {
-    return QStringLiteral("Неправильно !    ") + factorA + QStringLiteral(" x ") + factorB
-        + QStringLiteral(" = ") + product + QStringLiteral("   Продолжайте !");
+    return QStringLiteral("Неправильно !    ") + factorA + QStringLiteral(" x ") + factorB + QStringLiteral(" = ")
+        + product + QStringLiteral("   Продолжайте !");
 }

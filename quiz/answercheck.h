@@ -9,8 +9,7 @@
 bool isValidEntry(const QString &entry);
 
 // The text of the product of the two factor texts on show.
-QString productText(const QString &secondFactor, const QString &firstFactor,
-                    const QLocale &locale = QLocale());
+QString productText(const QString &secondFactor, const QString &firstFactor, const QLocale &locale = QLocale());
 
 QString wrongVerdict(const QString &factorA, const QString &factorB, const QString &product);
 

@@ -18,11 +18,11 @@ public:
     struct Outcome
     {
         Verdict verdict = Verdict::Invalid;
-        QString verdictLine;       // the verdict box's text afterwards
-        bool seriesEnded = false;  // the test just judged was the last of a series
-        qint16 seriesTests = 0;    // then: the tests passed, for the results window
-        qint16 seriesErrors = 0;   // and the wrong answers among them
-        bool restarted = false;    // the cycle of 99 tests began again at test 1
+        QString verdictLine;        // the verdict box's text afterwards
+        bool seriesEnded = false;   // the test just judged was the last of a series
+        qint16 seriesTests = 0;     // then: the tests passed, for the results window
+        qint16 seriesErrors = 0;    // and the wrong answers among them
+        bool restarted = false;     // the cycle of 99 tests began again at test 1
         bool focusAnswerBox = true; // the focus goes back into the answer box
     };
 

@@ -42,6 +42,8 @@ const QString kCaption = QStringLiteral("Обучение таблице умн�
 constexpr int kClientWidth = 5520; // twips
 constexpr int kClientHeight = 3465;
 
+// Laid out by hand, a control or a row of controls to a line.
+// clang-format off
 constexpr Place kPlaces[] = {
     {"Label1", 60, 240, 2055, 255},   {"Text1", 2160, 150, 315, 555},   {"Label2", 2790, 240, 255, 375},
     {"Text2", 3240, 120, 315, 555},   {"Label6", 3840, 150, 255, 495},  {"Text3", 4320, 120, 550, 555},
@@ -58,7 +60,7 @@ constexpr Place kPlaces[] = {
 constexpr const char *kKeypadNames[10] = {"Command1", "Command3", "Command4", "Command5", "Command6",
                                           "Command7", "Command8", "Command9", "Command10", "Command11"};
 constexpr char kKeypadDigits[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
-
+// clang-format on
 
 // The labels as the appearance table gives them: caption, font and layout, and what each
 // means to a screen reader (a label keeps its caption as its name). All are black on the
@@ -126,8 +128,9 @@ void fitHeight(QLabel *label)
 } // namespace
 
 Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGenerator generator, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_options(options)
     , m_drill(std::move(generator))
     , m_endProgram([] { QCoreApplication::exit(0); })
@@ -186,8 +189,8 @@ void Form3::createControls()
 
     // Tab order: the answer box, the check button, the keypad from 1 to 0, then the
     // read-only boxes.
-    QWidget *order[] = {Text3, Command2, keypad[0], keypad[1], keypad[2], keypad[3], keypad[4], keypad[5],
-                        keypad[6], keypad[7], keypad[8], keypad[9], Text1, Text2, Text4};
+    QWidget *order[] = {Text3,     Command2,  keypad[0], keypad[1], keypad[2], keypad[3], keypad[4], keypad[5],
+                        keypad[6], keypad[7], keypad[8], keypad[9], Text1,     Text2,     Text4};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -316,8 +319,9 @@ void Form3::describeAnswerBox()
 {
     // A screen reader reads this with the answer box when it gets the focus, and again when
     // it changes while the box keeps the focus: the verdict line, then the question on show.
-    const QString question = QStringList{Label1->text(), m_drill.factorA(), Label2->text(), m_drill.factorB(), Label6->text()}.join(
-        QLatin1Char(' '));
+    const QString question =
+        QStringList{Label1->text(), m_drill.factorA(), Label2->text(), m_drill.factorB(), Label6->text()}.join(
+            QLatin1Char(' '));
     const QString description = Text4->toPlainText() + QLatin1Char(' ') + question;
     Text3->setAccessibleDescription(description);
     // A screen reader reads a description only when the focus arrives; with the focus in

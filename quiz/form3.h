@@ -29,8 +29,7 @@ class Form3 : public QWidget
 
 public:
     // openPlayer opens each of the three sound files as the window is created.
-    Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGenerator generator,
-          QWidget *parent = nullptr);
+    Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGenerator generator, QWidget *parent = nullptr);
     ~Form3() override;
 
     // What "НЕТ" in the results window does; by default it ends the program's event loop.
@@ -80,21 +79,21 @@ private:
     DrillEngine m_drill;
     std::function<void()> m_endProgram;
 
-    QLabel *Label1 = nullptr;  // "Сколько будет:"
-    QLineEdit *Text1 = nullptr; // first factor
-    QLabel *Label2 = nullptr;  // "X"
-    QLineEdit *Text2 = nullptr; // second factor
-    QLabel *Label6 = nullptr;  // "="
-    AnswerBox *Text3 = nullptr; // the answer box
-    QLabel *Label5 = nullptr;  // "Тест №"
-    QLabel *Label7 = nullptr;  // test number
-    QLabel *Label3 = nullptr;  // "Ошибок:"
-    QLabel *Label8 = nullptr;  // error count
-    QTextEdit *Text4 = nullptr; // the verdict line
-    QPushButton *Command2 = nullptr; // the check button
+    QLabel *Label1 = nullptr;               // "Сколько будет:"
+    QLineEdit *Text1 = nullptr;             // first factor
+    QLabel *Label2 = nullptr;               // "X"
+    QLineEdit *Text2 = nullptr;             // second factor
+    QLabel *Label6 = nullptr;               // "="
+    AnswerBox *Text3 = nullptr;             // the answer box
+    QLabel *Label5 = nullptr;               // "Тест №"
+    QLabel *Label7 = nullptr;               // test number
+    QLabel *Label3 = nullptr;               // "Ошибок:"
+    QLabel *Label8 = nullptr;               // error count
+    QTextEdit *Text4 = nullptr;             // the verdict line
+    QPushButton *Command2 = nullptr;        // the check button
     std::array<QPushButton *, 10> keypad{}; // Command1, Command3 .. Command11: digits 1 .. 9, 0
-    ClickablePicture *Image1 = nullptr; // settings picture
-    Announcer *verdictAnnouncer = nullptr; // tells a screen reader each verdict
+    ClickablePicture *Image1 = nullptr;     // settings picture
+    Announcer *verdictAnnouncer = nullptr;  // tells a screen reader each verdict
 
     std::unique_ptr<CuePlayer> MCIWnd1; // wrong-answer cue, sound/bum.wav
     std::unique_ptr<CuePlayer> MCIWnd2; // right-answer cue, sound/Good.wav

@@ -31,15 +31,15 @@ private:
     void createControls(qreal dpi);
     void Form_Load(const QString &testsCaption, const QString &errorsCaption);
 
-    QLabel *Label1 = nullptr; // "Вы прошли :  "
-    QLabel *Label2 = nullptr; // tests passed
-    QLabel *Label3 = nullptr; // "из них:"
-    QLabel *Label4 = nullptr; // "тестов,"
-    QLabel *Label5 = nullptr; // wrong answers
-    QLabel *Label6 = nullptr; // "неправильно !"
-    QLabel *Label7 = nullptr; // "Желаете продолжить ?"
-    QLabel *Label8 = nullptr; // right answers
-    QLabel *Label9 = nullptr; // "правильно !"
+    QLabel *Label1 = nullptr;        // "Вы прошли :  "
+    QLabel *Label2 = nullptr;        // tests passed
+    QLabel *Label3 = nullptr;        // "из них:"
+    QLabel *Label4 = nullptr;        // "тестов,"
+    QLabel *Label5 = nullptr;        // wrong answers
+    QLabel *Label6 = nullptr;        // "неправильно !"
+    QLabel *Label7 = nullptr;        // "Желаете продолжить ?"
+    QLabel *Label8 = nullptr;        // right answers
+    QLabel *Label9 = nullptr;        // "правильно !"
     QPushButton *Command1 = nullptr; // "ДА"
     QPushButton *Command2 = nullptr; // "НЕТ"
 };

@@ -39,8 +39,7 @@ bool isSoundServerNoise(QtMsgType type, const QMessageLogContext &context, const
     if (text.startsWith(u'"'))
         text = text.mid(1);
     return text.startsWith(u"PulseAudioService:") || text.startsWith(u"Stream error:")
-        || text.startsWith(u"Failed to get server information")
-        || text.startsWith(u"Failed to get sink information");
+        || text.startsWith(u"Failed to get server information") || text.startsWith(u"Failed to get sink information");
 }
 
 void soundServerQuietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -146,7 +145,8 @@ SoundOutput::~SoundOutput()
     }
     const QThread *sound = m_context->thread();
     if (sound && sound->isRunning())
-        QMetaObject::invokeMethod(m_context, [this] { shutDown(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context, [this] { shutDown(); }, Qt::BlockingQueuedConnection);
     else
         shutDown(); // after the application: the sound thread is gone
     delete m_context;

@@ -28,8 +28,7 @@ std::vector<float> readMono(const QString &path, int &rate)
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     if (!file)
         return mono;
-    if (info.channels <= 0 || info.channels > kMaxChannels || info.samplerate <= 0
-        || info.samplerate > 1000000) {
+    if (info.channels <= 0 || info.channels > kMaxChannels || info.samplerate <= 0 || info.samplerate > 1000000) {
         sf_close(file);
         return mono;
     }

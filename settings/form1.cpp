@@ -37,6 +37,8 @@ const QString kContact = QStringLiteral(TSIFROKHOD_CONTACT);
 constexpr Place kWindowPlace = {"Form1", 540, 570, 4110, 4020};
 
 // A frame's controls are placed within their frame.
+// Laid out by hand, a control or a row of controls to a line.
+// clang-format off
 constexpr Place kPlaces[] = {
     {"Frame1", 90, 60, 3915, 1665},
     {"Check1", 150, 390, 3405, 285},
@@ -51,8 +53,7 @@ constexpr Place kPlaces[] = {
     {"Image2", 0, 3570, 480, 480},
     {"Image1", 3660, 3570, 480, 480},
 };
-
-
+// clang-format on
 
 void fillBackground(QWidget *widget, const QColor &color)
 {
@@ -287,18 +288,20 @@ void Form1::aboutToLeave()
 
 void Form1::Image2_Click()
 {
-    AboutText = QStringList{
-        QStringLiteral("Цифроход (ver.3.0)"),
-        QString(),
-        QStringLiteral("Данная  программа  случайным  образом генерирует тесты на проверку"),
-        QStringLiteral("таблицы умножения  и  выводит  итоговый  результат."),
-        QString(),
-        QStringLiteral("Руководство:"),
-        QStringLiteral("Введите ответ с помощью мышки или клавиатуры и нажмите Проверку или Enter."),
-        QString(),
-        QStringLiteral("Автор:"),
-        QStringLiteral("Команда «Цифрохода», 2002, ") + kContact,
-    }.join(QLatin1Char('\n'));
+    AboutText =
+        QStringList{
+            QStringLiteral("Цифроход (ver.3.0)"),
+            QString(),
+            QStringLiteral("Данная  программа  случайным  образом генерирует тесты на проверку"),
+            QStringLiteral("таблицы умножения  и  выводит  итоговый  результат."),
+            QString(),
+            QStringLiteral("Руководство:"),
+            QStringLiteral("Введите ответ с помощью мышки или клавиатуры и нажмите Проверку или Enter."),
+            QString(),
+            QStringLiteral("Автор:"),
+            QStringLiteral("Команда «Цифрохода», 2002, ") + kContact,
+        }
+            .join(QLatin1Char('\n'));
 
     QMessageBox box(QMessageBox::Information, QStringLiteral("О Программе"), AboutText, QMessageBox::Ok, this);
     // Plain text keeps the double blanks of the message.

@@ -63,15 +63,15 @@ private:
 
     QString AboutText; // the about message, built afresh each time it is shown
 
-    QGroupBox *Frame1 = nullptr;  // "Настройка звукового сопровождения"
-    QCheckBox *Check1 = nullptr;  // start cue switch
-    QCheckBox *Check2 = nullptr;  // wrong-answer cue switch
-    QCheckBox *Check3 = nullptr;  // right-answer cue switch
-    QGroupBox *Frame2 = nullptr;  // "Количество тестов"
-    QLabel *Label2 = nullptr;     // the counts written under the slider's positions
-    QLabel *Label3 = nullptr;     // a thin strip in the frame, its caption cut off
-    SeriesSlider *Slider1 = nullptr;   // tests in a series, by position 1 .. 10
-    QPushButton *Command1 = nullptr; // "Настроить цвет фона"
+    QGroupBox *Frame1 = nullptr;        // "Настройка звукового сопровождения"
+    QCheckBox *Check1 = nullptr;        // start cue switch
+    QCheckBox *Check2 = nullptr;        // wrong-answer cue switch
+    QCheckBox *Check3 = nullptr;        // right-answer cue switch
+    QGroupBox *Frame2 = nullptr;        // "Количество тестов"
+    QLabel *Label2 = nullptr;           // the counts written under the slider's positions
+    QLabel *Label3 = nullptr;           // a thin strip in the frame, its caption cut off
+    SeriesSlider *Slider1 = nullptr;    // tests in a series, by position 1 .. 10
+    QPushButton *Command1 = nullptr;    // "Настроить цвет фона"
     ClickablePicture *Label1 = nullptr; // the mail link "Написать автору"
     ClickablePicture *Image2 = nullptr; // about picture
     ClickablePicture *Image1 = nullptr; // exit picture

@@ -232,11 +232,11 @@ OptionsParse parseOptions(const QByteArray &content)
         const Field &field = kFields[index];
         if (kind == ItemKind::TooLarge || (kind == ItemKind::Number && (value < field.min || value > field.max))) {
             OptionsParse result;
-            result.problem = QStringLiteral("число %1 (%2) не помещается в допустимые пределы от %3 до %4")
-                                 .arg(QString::fromLatin1(content.sliced(pos, stop - pos).trimmed()),
-                                      QString::fromUtf8(field.name))
-                                 .arg(field.min)
-                                 .arg(field.max);
+            result.problem =
+                QStringLiteral("число %1 (%2) не помещается в допустимые пределы от %3 до %4")
+                    .arg(QString::fromLatin1(content.sliced(pos, stop - pos).trimmed()), QString::fromUtf8(field.name))
+                    .arg(field.min)
+                    .arg(field.max);
             return result;
         }
         values[index] = kind == ItemKind::Number ? value : 0;

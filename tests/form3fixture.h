@@ -61,8 +61,7 @@ public:
         return QTest::qWaitForWindowActive(form.get());
     }
 
-    template<typename T = QWidget>
-    T *control(const char *name) const
+    template <typename T = QWidget> T *control(const char *name) const
     {
         return form->findChild<T *>(QLatin1String(name));
     }

@@ -12,7 +12,9 @@ class RecordingPlayer : public CuePlayer
 {
 public:
     RecordingPlayer(const QString &name, QStringList *log, qint32 length = 1000)
-        : m_name(name), m_log(log), m_length(length)
+        : m_name(name)
+        , m_log(log)
+        , m_length(length)
     {
     }
 

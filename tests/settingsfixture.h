@@ -72,8 +72,7 @@ public:
         return QTest::qWaitForWindowActive(settings.data()) && QApplication::activeWindow() == settings;
     }
 
-    template<typename T = QWidget>
-    T *setting(const char *name) const
+    template <typename T = QWidget> T *setting(const char *name) const
     {
         return settings ? settings->findChild<T *>(QLatin1String(name)) : nullptr;
     }

@@ -89,7 +89,8 @@ void TestAccessibility::windowRoles()
     QCOMPARE(accessible(results)->text(QAccessible::Description),
              QStringLiteral("Вы прошли : 1 тестов, из них: 1 неправильно ! 0 правильно ! Желаете продолжить ?"));
     const auto labelOf = [results](const char *name) -> QObject * {
-        const auto relations = accessible(results->findChild<QWidget *>(QLatin1String(name)))->relations(QAccessible::Label);
+        const auto relations =
+            accessible(results->findChild<QWidget *>(QLatin1String(name)))->relations(QAccessible::Label);
         return relations.size() == 1 ? relations.constFirst().first->object() : nullptr;
     };
     QCOMPARE(labelOf("Label2"), results->findChild<QLabel *>(QStringLiteral("Label1")));
@@ -116,9 +117,12 @@ void TestAccessibility::answerBoxReadsQuestionAndVerdict_data()
 {
     QTest::addColumn<QString>("entry"); // "right" stands for the right product
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("right") << "right" << "Молодец, Правильно ! Введите следующий ответ !";
-    QTest::newRow("wrong") << "99" << "Неправильно !    %1 x %2 = %3   Продолжайте !";
-    QTest::newRow("invalid") << "" << "Вы ввели неверные данные!   Повторите ввод!";
+    QTest::newRow("right") << "right"
+                           << "Молодец, Правильно ! Введите следующий ответ !";
+    QTest::newRow("wrong") << "99"
+                           << "Неправильно !    %1 x %2 = %3   Продолжайте !";
+    QTest::newRow("invalid") << ""
+                             << "Вы ввели неверные данные!   Повторите ввод!";
 }
 
 void TestAccessibility::answerBoxReadsQuestionAndVerdict()

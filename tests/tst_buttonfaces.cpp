@@ -122,15 +122,19 @@ void TestButtonFaces::faceIsItsColour_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QColor>("color");
-    const char *keypad[] = {"Command1", "Command3", "Command4", "Command5", "Command6",
+    const char *keypad[] = {"Command1", "Command3", "Command4", "Command5",  "Command6",
                             "Command7", "Command8", "Command9", "Command10", "Command11"};
     for (const char *name : keypad)
         QTest::newRow(qPrintable(QStringLiteral("keypad %1 is yellow").arg(QLatin1String(name))))
             << "Form3" << name << kYellow;
-    QTest::newRow("the check button is green") << "Form3" << "Command2" << kGreen;
-    QTest::newRow("ДА is green") << "Form4" << "Command1" << kGreen;
-    QTest::newRow("НЕТ is red") << "Form4" << "Command2" << kRed;
-    QTest::newRow("the colour button is magenta") << "Form1" << "Command1" << kMagenta;
+    QTest::newRow("the check button is green") << "Form3"
+                                               << "Command2" << kGreen;
+    QTest::newRow("ДА is green") << "Form4"
+                                 << "Command1" << kGreen;
+    QTest::newRow("НЕТ is red") << "Form4"
+                                << "Command2" << kRed;
+    QTest::newRow("the colour button is magenta") << "Form1"
+                                                  << "Command1" << kMagenta;
 }
 
 QPushButton *TestButtonFaces::openButton(const QString &window, const QString &name)
@@ -173,9 +177,8 @@ void TestButtonFaces::faceIsItsColour()
     // The caption or picture leaves most of the face to its colour.
     QVERIFY2(area(content & face) < face.width() * face.height() * 3 / 4, "content fills the face");
     const double share = exactShare(image, face, content, color);
-    QVERIFY2(share >= 0.99, qPrintable(QStringLiteral("only %1 % of the face is %2")
-                                           .arg(share * 100, 0, 'f', 1)
-                                           .arg(color.name())));
+    QVERIFY2(share >= 0.99,
+             qPrintable(QStringLiteral("only %1 % of the face is %2").arg(share * 100, 0, 'f', 1).arg(color.name())));
     // And the caption or picture is there.
     QVERIFY(content.intersects(drawnBounds(image, face, color)));
     // A raised edge: light in the top-left corner, dark in the bottom-right one.
@@ -281,8 +284,9 @@ void TestButtonFaces::disabledStaysReadable()
             }
         }
     }
-    QVERIFY2(standOutDisabled * 10 >= standOutEnabled * 8,
-             qPrintable(QStringLiteral("%1 pixels stand out, %2 when enabled").arg(standOutDisabled).arg(standOutEnabled)));
+    QVERIFY2(
+        standOutDisabled * 10 >= standOutEnabled * 8,
+        qPrintable(QStringLiteral("%1 pixels stand out, %2 when enabled").arg(standOutDisabled).arg(standOutEnabled)));
     QVERIFY2(darkest <= 140, qPrintable(QStringLiteral("the darkest pixel has grey level %1").arg(darkest)));
 }
 

@@ -101,7 +101,7 @@ void TestDrill::wholeCycle()
     Form3Fixture f(QStringLiteral("255,1,1,1,%1\r\n").arg(testCount).toLatin1());
     QVERIFY(f.showActive());
 
-    int test = 1;    // the model of the counters
+    int test = 1; // the model of the counters
     int errors = 0;
     int seriesErrors = 0;    // wrong answers from test 1 of the cycle up to the end of its series
     bool seriesOver = false; // the series of this cycle has ended
@@ -183,9 +183,10 @@ void TestDrill::wholeCycle()
         // box; from the check that opens it on, in this cycle and the ones after the restart,
         // the focus stays on the control that held it.
         QWidget *focus = resultsWindows > 0 ? holder : f.text("Text3");
-        QVERIFY2(f.form->focusWidget() == focus,
-                 qPrintable(context + QStringLiteral(": the focus is on ")
-                            + (f.form->focusWidget() ? f.form->focusWidget()->objectName() : QStringLiteral("nothing"))));
+        QVERIFY2(
+            f.form->focusWidget() == focus,
+            qPrintable(context + QStringLiteral(": the focus is on ")
+                       + (f.form->focusWidget() ? f.form->focusWidget()->objectName() : QStringLiteral("nothing"))));
         if (!results)
             QVERIFY2(QApplication::focusWidget() == focus, where);
     }
@@ -224,8 +225,7 @@ void TestDrill::entries_data()
     QTest::newRow("plus sign is wrong") << "+8" << true << kSeedForEight << "8";
     QTest::newRow("trailing point is wrong") << "8." << true << kSeedForEight << "8";
     QTest::newRow("letter after the right digit is wrong") << "8a" << true << kSeedForEight << "8";
-    QTest::newRow("Cyrillic after the right digit is wrong") << QString::fromUtf8("8д") << true << kSeedForEight
-                                                             << "8";
+    QTest::newRow("Cyrillic after the right digit is wrong") << QString::fromUtf8("8д") << true << kSeedForEight << "8";
 }
 
 void TestDrill::entries()
@@ -348,11 +348,18 @@ void TestDrill::resultsWindowLooks()
     QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
     // It belongs to the main window for the window manager, which keeps it in front.
     QCOMPARE(results->windowHandle()->transientParent(), f.form->windowHandle());
-    QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
-                       | Qt::WindowSystemMenuHint)));
+    QVERIFY(!(flags
+              & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                 | Qt::WindowSystemMenuHint)));
     QVERIFY(flags & Qt::WindowTitleHint);
 
-    const struct { const char *name; QString caption; QRect rect; QColor color; } labels[] = {
+    const struct
+    {
+        const char *name;
+        QString caption;
+        QRect rect;
+        QColor color;
+    } labels[] = {
         {"Label1", QStringLiteral("Вы прошли :  "), QRect(8, 24, 93, 25), QColor()},
         {"Label2", QStringLiteral("1"), QRect(100, 24, 29, 25), QColor(0, 0, 255)},
         {"Label4", QStringLiteral("тестов,"), QRect(136, 24, 57, 29), QColor()},
@@ -553,19 +560,45 @@ void TestDrill::keypad_data()
     QTest::addColumn<QString>("digits"); // clicked in turn
     QTest::addColumn<QString>("after");
 
-    QTest::newRow("empty, 4") << "" << "4" << "4";
-    QTest::newRow("4, 2") << "4" << "2" << "42";
-    QTest::newRow("42, 7") << "42" << "7" << "7";
-    QTest::newRow("9, 9") << "9" << "9" << "99";
-    QTest::newRow("99, 1") << "99" << "1" << "1";
-    QTest::newRow("10, 5") << "10" << "5" << "5";
-    QTest::newRow("0, 5") << "0" << "5" << "05";
-    QTest::newRow("05, 3") << "05" << "3" << "05";
-    QTest::newRow("00, 0") << "00" << "0" << "00";
-    QTest::newRow("5, 6, 3") << "" << "563" << "3";
-    QTest::newRow("0 then 5 then more") << "" << "0578" << "05";
-    QTest::newRow("zeros") << "" << "000" << "00";
-    QTest::newRow("every digit") << "" << "1234567890" << "90";
+    QTest::newRow("empty, 4") << ""
+                              << "4"
+                              << "4";
+    QTest::newRow("4, 2") << "4"
+                          << "2"
+                          << "42";
+    QTest::newRow("42, 7") << "42"
+                           << "7"
+                           << "7";
+    QTest::newRow("9, 9") << "9"
+                          << "9"
+                          << "99";
+    QTest::newRow("99, 1") << "99"
+                           << "1"
+                           << "1";
+    QTest::newRow("10, 5") << "10"
+                           << "5"
+                           << "5";
+    QTest::newRow("0, 5") << "0"
+                          << "5"
+                          << "05";
+    QTest::newRow("05, 3") << "05"
+                           << "3"
+                           << "05";
+    QTest::newRow("00, 0") << "00"
+                           << "0"
+                           << "00";
+    QTest::newRow("5, 6, 3") << ""
+                             << "563"
+                             << "3";
+    QTest::newRow("0 then 5 then more") << ""
+                                        << "0578"
+                                        << "05";
+    QTest::newRow("zeros") << ""
+                           << "000"
+                           << "00";
+    QTest::newRow("every digit") << ""
+                                 << "1234567890"
+                                 << "90";
 }
 
 void TestDrill::keypad()
@@ -573,10 +606,9 @@ void TestDrill::keypad()
     QFETCH(QString, before);
     QFETCH(QString, digits);
     QFETCH(QString, after);
-    const QHash<QChar, const char *> buttons{{u'1', "Command1"}, {u'2', "Command3"}, {u'3', "Command4"},
-                                             {u'4', "Command5"}, {u'5', "Command6"}, {u'6', "Command7"},
-                                             {u'7', "Command8"}, {u'8', "Command9"}, {u'9', "Command10"},
-                                             {u'0', "Command11"}};
+    const QHash<QChar, const char *> buttons{
+        {u'1', "Command1"}, {u'2', "Command3"}, {u'3', "Command4"}, {u'4', "Command5"},  {u'5', "Command6"},
+        {u'6', "Command7"}, {u'7', "Command8"}, {u'8', "Command9"}, {u'9', "Command10"}, {u'0', "Command11"}};
     Form3Fixture f;
     QVERIFY(f.showActive());
     f.text("Text3")->setText(before);
@@ -592,15 +624,23 @@ void TestDrill::keypadAfterTyping_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after"); // after a click on "6"
 
-    QTest::newRow("typed 5") << "5" << "56";
-    QTest::newRow("typed 12") << "12" << "6";
-    QTest::newRow("typed blank and 5") << " 5" << " 5";
-    QTest::newRow("typed letter") << "a" << "6";
+    QTest::newRow("typed 5") << "5"
+                             << "56";
+    QTest::newRow("typed 12") << "12"
+                              << "6";
+    QTest::newRow("typed blank and 5") << " 5"
+                                       << " 5";
+    QTest::newRow("typed letter") << "a"
+                                  << "6";
     QTest::newRow("typed Cyrillic letter") << QString::fromUtf8("д") << "6";
-    QTest::newRow("typed lone minus") << "-" << "6";
-    QTest::newRow("typed lone point") << "." << "6";
-    QTest::newRow("typed blanks") << "  " << "6";
-    QTest::newRow("typed 5a") << "5a" << "6";
+    QTest::newRow("typed lone minus") << "-"
+                                      << "6";
+    QTest::newRow("typed lone point") << "."
+                                      << "6";
+    QTest::newRow("typed blanks") << "  "
+                                  << "6";
+    QTest::newRow("typed 5a") << "5a"
+                              << "6";
     QTest::newRow("typed emoji") << QString::fromUtf8("😀") << "6";
 }
 

@@ -19,8 +19,8 @@ QStringList characters()
     for (char16_t c = 0x20; c <= 0x7E; ++c)
         list.append(QString(QChar(c)));
     list << QStringLiteral("\t") << QStringLiteral("\n") << QStringLiteral("\r");
-    for (const char *utf8 : {"а", "я", "Ё", "ё", "Д", "№", "é", "€", "½", "\u00a0", "\u2007", "\u0663", "\uff15", "\u0301",
-                             "\u200b", "\ufeff", "😀", "𝟓"})
+    for (const char *utf8 : {"а", "я", "Ё", "ё", "Д", "№", "é", "€", "½", "\u00a0", "\u2007", "\u0663", "\uff15",
+                             "\u0301", "\u200b", "\ufeff", "😀", "𝟓"})
         list.append(QString::fromUtf8(utf8));
     return list;
 }

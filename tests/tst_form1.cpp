@@ -37,7 +37,6 @@ bool isRussian(const QString &text)
     return false;
 }
 
-
 // Where the slider's handle stands now, as the style draws it.
 QRect handleRect(const QSlider *slider)
 {
@@ -190,8 +189,8 @@ void TestForm1::leaveUntouched_data()
     QTest::newRow("all on, 10 tests") << QByteArray("255,1,1,1,10") << Options{255, 1, 1, 1, 10};
     QTest::newRow("all on, 99 tests") << QByteArray("255,1,1,1,99") << Options{255, 1, 1, 1, 99};
     QTest::newRow("unusual switches written back") << QByteArray("255,2,-1,1,99") << Options{255, 2, 1, -1, 99};
-    QTest::newRow("white, start and right cues off") << QByteArray("16777215,0,1,0,20")
-                                                     << Options{16777215, 0, 0, 1, 20};
+    QTest::newRow("white, start and right cues off")
+        << QByteArray("16777215,0,1,0,20") << Options{16777215, 0, 0, 1, 20};
 }
 
 void TestForm1::leaveUntouched()
@@ -255,8 +254,7 @@ void TestForm1::sliderKeys_data()
         << 99 << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right} << 5 << 50;
     QTest::newRow("one step left from the right end saves 90") << 99 << QList<int>{Qt::Key_Left} << 9 << 90;
     QTest::newRow("one step right from 90 saves 99") << 90 << QList<int>{Qt::Key_Right} << 10 << 99;
-    QTest::newRow("no step past the left end") << 20 << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left} << 1
-                                               << 10;
+    QTest::newRow("no step past the left end") << 20 << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Left} << 1 << 10;
     QTest::newRow("there and back") << 30 << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_Right} << 2 << 20;
 }
 
@@ -348,18 +346,18 @@ void TestForm1::switchClicks_data()
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QByteArray>("saved");
 
-    QTest::newRow("wrong-answer cue off writes 0 third") << QByteArray("255,1,1,1,99") << QStringList{"Check2"}
-                                                          << QByteArray("255,1,0,1,99\r\n");
+    QTest::newRow("wrong-answer cue off writes 0 third")
+        << QByteArray("255,1,1,1,99") << QStringList{"Check2"} << QByteArray("255,1,0,1,99\r\n");
     QTest::newRow("start cue off") << QByteArray("255,1,1,1,99") << QStringList{"Check1"}
                                    << QByteArray("255,0,1,1,99\r\n");
-    QTest::newRow("right-answer cue off writes 0 fourth") << QByteArray("255,1,1,1,99") << QStringList{"Check3"}
-                                                           << QByteArray("255,1,1,0,99\r\n");
-    QTest::newRow("checking a 2 makes it 1") << QByteArray("255,2,1,1,99") << QStringList{"Check1"}
-                                             << QByteArray("255,1,1,1,99\r\n");
-    QTest::newRow("checking a -1 makes it 1") << QByteArray("255,1,-1,1,99") << QStringList{"Check2"}
-                                              << QByteArray("255,1,1,1,99\r\n");
-    QTest::newRow("a 2 clicked on and off is 0") << QByteArray("255,1,1,2,99") << QStringList{"Check3", "Check3"}
-                                                 << QByteArray("255,1,1,0,99\r\n");
+    QTest::newRow("right-answer cue off writes 0 fourth")
+        << QByteArray("255,1,1,1,99") << QStringList{"Check3"} << QByteArray("255,1,1,0,99\r\n");
+    QTest::newRow("checking a 2 makes it 1")
+        << QByteArray("255,2,1,1,99") << QStringList{"Check1"} << QByteArray("255,1,1,1,99\r\n");
+    QTest::newRow("checking a -1 makes it 1")
+        << QByteArray("255,1,-1,1,99") << QStringList{"Check2"} << QByteArray("255,1,1,1,99\r\n");
+    QTest::newRow("a 2 clicked on and off is 0")
+        << QByteArray("255,1,1,2,99") << QStringList{"Check3", "Check3"} << QByteArray("255,1,1,0,99\r\n");
     QTest::newRow("others keep their 2") << QByteArray("255,2,2,2,99") << QStringList{"Check2"}
                                          << QByteArray("255,2,1,2,99\r\n");
     QTest::newRow("all three off") << QByteArray("255,1,1,1,99") << QStringList{"Check1", "Check2", "Check3"}
@@ -452,8 +450,11 @@ void TestForm1::enterAndEscape_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
 
-    const struct { const char *name; Qt::Key key; } keys[] = {
-        {"Enter", Qt::Key_Enter}, {"Return", Qt::Key_Return}, {"Esc", Qt::Key_Escape}};
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+    } keys[] = {{"Enter", Qt::Key_Enter}, {"Return", Qt::Key_Return}, {"Esc", Qt::Key_Escape}};
     for (const char *control : {"Check1", "Check2", "Check3", "Command1", "Slider1"}) {
         for (const auto &key : keys)
             QTest::addRow("%s on %s", key.name, control) << control << int(key.key);
@@ -532,12 +533,12 @@ void TestForm1::colourDialog_data()
     const QColor black(0, 0, 0), red(255, 0, 0), picked(0x12, 0xab, 0x34);
     QTest::newRow("confirmed") << QStringList{"#12ab34"} << QList<QColor>{black} << picked << 0x34ab12;
     QTest::newRow("cancelled at first changes nothing") << QStringList{""} << QList<QColor>{black} << red << 255;
-    QTest::newRow("confirmed, then cancelled") << QStringList{"#12ab34", ""} << QList<QColor>{black, picked} << picked
-                                               << 0x34ab12;
+    QTest::newRow("confirmed, then cancelled")
+        << QStringList{"#12ab34", ""} << QList<QColor>{black, picked} << picked << 0x34ab12;
     QTest::newRow("confirmed twice") << QStringList{"#12ab34", "#0000ff"} << QList<QColor>{black, picked}
                                      << QColor(0, 0, 255) << 0xff0000;
-    QTest::newRow("cancelled, then confirmed") << QStringList{"", "#ffffff"} << QList<QColor>{black, black}
-                                               << QColor(255, 255, 255) << 0xffffff;
+    QTest::newRow("cancelled, then confirmed")
+        << QStringList{"", "#ffffff"} << QList<QColor>{black, black} << QColor(255, 255, 255) << 0xffffff;
     QTest::newRow("black confirmed") << QStringList{"#000000"} << QList<QColor>{black} << black << 0;
 }
 
@@ -605,16 +606,17 @@ void TestForm1::colourDialogStartsBlackInEachOpening()
 
 void TestForm1::aboutMessage()
 {
-    const QString expected = QStringLiteral("Цифроход (ver.3.0)\n"
-                                            "\n"
-                                            "Данная  программа  случайным  образом генерирует тесты на проверку\n"
-                                            "таблицы умножения  и  выводит  итоговый  результат.\n"
-                                            "\n"
-                                            "Руководство:\n"
-                                            "Введите ответ с помощью мышки или клавиатуры и нажмите Проверку или Enter.\n"
-                                            "\n"
-                                            "Автор:\n"
-                                            "Команда «Цифрохода», 2002, ")
+    const QString expected =
+        QStringLiteral("Цифроход (ver.3.0)\n"
+                       "\n"
+                       "Данная  программа  случайным  образом генерирует тесты на проверку\n"
+                       "таблицы умножения  и  выводит  итоговый  результат.\n"
+                       "\n"
+                       "Руководство:\n"
+                       "Введите ответ с помощью мышки или клавиатуры и нажмите Проверку или Enter.\n"
+                       "\n"
+                       "Автор:\n"
+                       "Команда «Цифрохода», 2002, ")
         + QStringLiteral(TSIFROKHOD_CONTACT);
 
     struct Shown
@@ -740,17 +742,28 @@ void TestForm1::geometry_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect"); // pixels at 96 dpi, within the parent
 
-    QTest::newRow("Frame1") << "Frame1" << "Form1" << QRect(6, 4, 261, 111);
-    QTest::newRow("Check1") << "Check1" << "Frame1" << QRect(10, 26, 227, 19);
-    QTest::newRow("Check2") << "Check2" << "Frame1" << QRect(10, 52, 237, 21);
-    QTest::newRow("Check3") << "Check3" << "Frame1" << QRect(10, 82, 217, 21);
-    QTest::newRow("Frame2") << "Frame2" << "Form1" << QRect(6, 120, 263, 77);
-    QTest::newRow("Label2") << "Label2" << "Frame2" << QRect(16, 58, 231, 17);
-    QTest::newRow("Label3") << "Label3" << "Frame2" << QRect(190, 72, 36, 4);
-    QTest::newRow("Slider1") << "Slider1" << "Form1" << QRect(22, 140, 231, 37);
-    QTest::newRow("Command1") << "Command1" << "Form1" << QRect(62, 208, 149, 27);
-    QTest::newRow("Image2") << "Image2" << "Form1" << QRect(0, 238, 32, 32);
-    QTest::newRow("Image1") << "Image1" << "Form1" << QRect(244, 238, 32, 32);
+    QTest::newRow("Frame1") << "Frame1"
+                            << "Form1" << QRect(6, 4, 261, 111);
+    QTest::newRow("Check1") << "Check1"
+                            << "Frame1" << QRect(10, 26, 227, 19);
+    QTest::newRow("Check2") << "Check2"
+                            << "Frame1" << QRect(10, 52, 237, 21);
+    QTest::newRow("Check3") << "Check3"
+                            << "Frame1" << QRect(10, 82, 217, 21);
+    QTest::newRow("Frame2") << "Frame2"
+                            << "Form1" << QRect(6, 120, 263, 77);
+    QTest::newRow("Label2") << "Label2"
+                            << "Frame2" << QRect(16, 58, 231, 17);
+    QTest::newRow("Label3") << "Label3"
+                            << "Frame2" << QRect(190, 72, 36, 4);
+    QTest::newRow("Slider1") << "Slider1"
+                             << "Form1" << QRect(22, 140, 231, 37);
+    QTest::newRow("Command1") << "Command1"
+                              << "Form1" << QRect(62, 208, 149, 27);
+    QTest::newRow("Image2") << "Image2"
+                            << "Form1" << QRect(0, 238, 32, 32);
+    QTest::newRow("Image1") << "Image1"
+                            << "Form1" << QRect(244, 238, 32, 32);
 }
 
 void TestForm1::geometry()
@@ -911,17 +924,26 @@ void TestForm1::captions_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("window") << "Form1" << "Настройки";
-    QTest::newRow("Frame1") << "Frame1" << "Настройка звукового сопровождения";
-    QTest::newRow("Check1") << "Check1" << "Звук при запуске программы.";
-    QTest::newRow("Check2") << "Check2" << "Звук при неверном результате.";
-    QTest::newRow("Check3") << "Check3" << "Звук при правильном результате.";
-    QTest::newRow("Frame2") << "Frame2" << "Количество тестов";
-    QTest::newRow("Label2, blanks as they stand")
-        << "Label2" << "   10   20   30    40   50    60    70   80   90    99";
-    QTest::newRow("Label3") << "Label3" << "Label3";
-    QTest::newRow("Command1") << "Command1" << "Настроить цвет фона";
-    QTest::newRow("Label1") << "Label1" << "Написать автору";
+    QTest::newRow("window") << "Form1"
+                            << "Настройки";
+    QTest::newRow("Frame1") << "Frame1"
+                            << "Настройка звукового сопровождения";
+    QTest::newRow("Check1") << "Check1"
+                            << "Звук при запуске программы.";
+    QTest::newRow("Check2") << "Check2"
+                            << "Звук при неверном результате.";
+    QTest::newRow("Check3") << "Check3"
+                            << "Звук при правильном результате.";
+    QTest::newRow("Frame2") << "Frame2"
+                            << "Количество тестов";
+    QTest::newRow("Label2, blanks as they stand") << "Label2"
+                                                  << "   10   20   30    40   50    60    70   80   90    99";
+    QTest::newRow("Label3") << "Label3"
+                            << "Label3";
+    QTest::newRow("Command1") << "Command1"
+                              << "Настроить цвет фона";
+    QTest::newRow("Label1") << "Label1"
+                            << "Написать автору";
 }
 
 void TestForm1::captions()
@@ -1001,8 +1023,10 @@ void TestForm1::pictures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("about: a child's head") << "Image2" << ":/pictures/head.png";
-    QTest::newRow("exit: a door with an arrow") << "Image1" << ":/pictures/exit.png";
+    QTest::newRow("about: a child's head") << "Image2"
+                                           << ":/pictures/head.png";
+    QTest::newRow("exit: a door with an arrow") << "Image1"
+                                                << ":/pictures/exit.png";
 }
 
 void TestForm1::pictures()

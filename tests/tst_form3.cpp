@@ -61,8 +61,9 @@ void TestForm3::firstStart()
     QCOMPARE(f.verdictLine(), QStringLiteral("Введите ответ и нажмите проверку !"));
     QCOMPARE(f.form->palette().color(QPalette::Window), QColor(255, 0, 0));
     // The three players opened their files at creation; the start cue played.
-    QCOMPARE(f.cues.log, (QStringList{"open sound/bum.wav", "open sound/Good.wav", "open sound/hello.wav",
-                                      "play hello.wav from 0"}));
+    QCOMPARE(
+        f.cues.log,
+        (QStringList{"open sound/bum.wav", "open sound/Good.wav", "open sound/hello.wav", "play hello.wav from 0"}));
 
     QVERIFY(f.showActive());
     QCOMPARE(QApplication::focusWidget(), f.text("Text3"));
@@ -74,7 +75,8 @@ void TestForm3::startWithOptionFile_data()
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QStringList>("played");
 
-    QTest::newRow("white, start cue off") << QByteArray("16777215,0,1,0,20\r\n") << QColor(255, 255, 255) << QStringList{};
+    QTest::newRow("white, start cue off")
+        << QByteArray("16777215,0,1,0,20\r\n") << QColor(255, 255, 255) << QStringList{};
     QTest::newRow("start cue 2 is off") << QByteArray("65280,2,1,1,99\r\n") << QColor(0, 255, 0) << QStringList{};
     QTest::newRow("blue, start cue on") << QByteArray("16711680,1,0,0,10\r\n") << QColor(0, 0, 255)
                                         << QStringList{"hello.wav"};
@@ -132,7 +134,7 @@ void TestForm3::geometry_data()
     QTest::newRow("Text4") << "Text4" << QRect(112, 72, 249, 49);
     QTest::newRow("Command2") << "Command2" << QRect(272, 160, 73, 25);
     QTest::newRow("Image1") << "Image1" << QRect(334, 194, 32, 32);
-    const char *keys[] = {"Command1", "Command3", "Command4", "Command5", "Command6",
+    const char *keys[] = {"Command1", "Command3", "Command4", "Command5",  "Command6",
                           "Command7", "Command8", "Command9", "Command10", "Command11"};
     for (int i = 0; i < 10; ++i)
         QTest::newRow(keys[i]) << keys[i] << QRect(16 + 48 * (i % 5), 136 + 48 * (i / 5), 33, 33);
@@ -153,7 +155,11 @@ void TestForm3::autoSizedLabels()
 {
     // They keep their place and width and take the height their text needs.
     Form3Fixture f;
-    const struct { const char *name; QRect rect; } rows[] = {
+    const struct
+    {
+        const char *name;
+        QRect rect;
+    } rows[] = {
         {"Label5", QRect(6, 72, 65, 19)},
         {"Label7", QRect(69, 72, 33, 24)},
         {"Label3", QRect(8, 100, 65, 18)},
@@ -195,11 +201,23 @@ void TestForm3::looks()
     for (const char *name : {"Label1", "Label2", "Label3", "Label5", "Label6", "Label7", "Label8"})
         QVERIFY2(!f.label(name)->autoFillBackground(), name);
 
-    const struct { const char *name; const char *family; qreal size; } fonts[] = {
-        {"Label1", "Arial", 12},          {"Label5", "Arial", 12},          {"Label3", "Arial", 11.25},
-        {"Label2", "MS Sans Serif", 13.5}, {"Label6", "MS Sans Serif", 24}, {"Label7", "MS Sans Serif", 12},
-        {"Label8", "MS Sans Serif", 12},   {"Text1", "MS Sans Serif", 18},  {"Text3", "MS Sans Serif", 18},
-        {"Text4", "MS Sans Serif", 12},    {"Command2", "MS Sans Serif", 8.25},
+    const struct
+    {
+        const char *name;
+        const char *family;
+        qreal size;
+    } fonts[] = {
+        {"Label1", "Arial", 12},
+        {"Label5", "Arial", 12},
+        {"Label3", "Arial", 11.25},
+        {"Label2", "MS Sans Serif", 13.5},
+        {"Label6", "MS Sans Serif", 24},
+        {"Label7", "MS Sans Serif", 12},
+        {"Label8", "MS Sans Serif", 12},
+        {"Text1", "MS Sans Serif", 18},
+        {"Text3", "MS Sans Serif", 18},
+        {"Text4", "MS Sans Serif", 12},
+        {"Command2", "MS Sans Serif", 8.25},
     };
     for (const auto &row : fonts) {
         const QFont font = f.control(row.name)->font();
@@ -262,11 +280,15 @@ void TestForm3::answerBoxLimit_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("two digits") << "56" << "56";
-    QTest::newRow("third digit refused") << "567" << "56";
-    QTest::newRow("letters too") << "abc" << "ab";
+    QTest::newRow("two digits") << "56"
+                                << "56";
+    QTest::newRow("third digit refused") << "567"
+                                         << "56";
+    QTest::newRow("letters too") << "abc"
+                                 << "ab";
     QTest::newRow("Cyrillic") << QString::fromUtf8("дар") << QString::fromUtf8("да");
-    QTest::newRow("blank and digit") << " 8" << " 8";
+    QTest::newRow("blank and digit") << " 8"
+                                     << " 8";
     QTest::newRow("emoji fills the box") << QString::fromUtf8("😀5") << QString::fromUtf8("😀");
     QTest::newRow("no half an emoji") << QString::fromUtf8("5😀") << "5";
 }
@@ -290,8 +312,9 @@ void TestForm3::tabOrder()
 {
     Form3Fixture f;
     QVERIFY(f.showActive());
-    const QStringList expected{"Command2", "Command1", "Command3", "Command4", "Command5", "Command6", "Command7",
-                               "Command8", "Command9", "Command10", "Command11", "Text1", "Text2", "Text4", "Text3"};
+    const QStringList expected{"Command2",  "Command1", "Command3", "Command4", "Command5",
+                               "Command6",  "Command7", "Command8", "Command9", "Command10",
+                               "Command11", "Text1",    "Text2",    "Text4",    "Text3"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -113,12 +113,13 @@ void expectArtShown(QWidget *control, const QString &name)
     // Most of the picture is on show, so that the comparison below means something.
     QVERIFY2(opaquePixels(art, place.topLeft(), window.size()) > opaquePixels(art) * 9 / 10, qPrintable(name));
     const int wrong = bestMatch(window, place, art);
-    QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 at ratio %2: %3 of its %4 opaque pixels are not drawn as the "
-                                                   "artwork for this ratio")
-                                        .arg(name)
-                                        .arg(ratio)
-                                        .arg(wrong)
-                                        .arg(opaquePixels(art))));
+    QVERIFY2(wrong == 0,
+             qPrintable(QStringLiteral("%1 at ratio %2: %3 of its %4 opaque pixels are not drawn as the "
+                                       "artwork for this ratio")
+                            .arg(name)
+                            .arg(ratio)
+                            .arg(wrong)
+                            .arg(opaquePixels(art))));
     if (ratio == 2.0) {
         // The comparison tells the fine artwork from a blow-up of the coarse one.
         QVERIFY(mismatches(blownUp(name), art, QPoint(0, 0)) > 50);
@@ -195,8 +196,10 @@ void TestHiDpi::settingsPictures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("picture");
-    QTest::newRow("about: the pupil's head") << "Image2" << "head";
-    QTest::newRow("exit: the door") << "Image1" << "exit";
+    QTest::newRow("about: the pupil's head") << "Image2"
+                                             << "head";
+    QTest::newRow("exit: the door") << "Image1"
+                                    << "exit";
 }
 
 void TestHiDpi::settingsPictures()

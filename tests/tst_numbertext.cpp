@@ -72,25 +72,43 @@ void TestNumberText::plainNumberValue_data()
     QTest::addColumn<bool>("isNumber");
     QTest::addColumn<double>("value");
 
-    QTest::newRow("digits") << "7" << "C" << true << 7.0;
-    QTest::newRow("two digits") << "56" << "C" << true << 56.0;
-    QTest::newRow("blanks around") << " \t12 \n" << "C" << true << 12.0;
-    QTest::newRow("blank inside") << "1 2" << "C" << false << 0.0;
-    QTest::newRow("empty") << "" << "C" << false << 0.0;
-    QTest::newRow("blanks only") << "  " << "C" << false << 0.0;
-    QTest::newRow("negative") << "-3" << "C" << true << -3.0;
-    QTest::newRow("lone minus") << "-" << "C" << false << 0.0;
-    QTest::newRow("letter") << "a" << "C" << false << 0.0;
-    QTest::newRow("number then letter") << "5a" << "C" << false << 0.0;
-    QTest::newRow("point in C") << "1.5" << "C" << true << 1.5;
-    QTest::newRow("point without digits in C") << "1." << "C" << true << 1.0;
-    QTest::newRow("lone point") << "." << "C" << false << 0.0;
-    QTest::newRow("comma in Russian") << "1,5" << "ru_RU" << true << 1.5;
-    QTest::newRow("point is no decimal in Russian") << "1.5" << "ru_RU" << false << 0.0;
-    QTest::newRow("leading zero") << "05" << "ru_RU" << true << 5.0;
+    QTest::newRow("digits") << "7"
+                            << "C" << true << 7.0;
+    QTest::newRow("two digits") << "56"
+                                << "C" << true << 56.0;
+    QTest::newRow("blanks around") << " \t12 \n"
+                                   << "C" << true << 12.0;
+    QTest::newRow("blank inside") << "1 2"
+                                  << "C" << false << 0.0;
+    QTest::newRow("empty") << ""
+                           << "C" << false << 0.0;
+    QTest::newRow("blanks only") << "  "
+                                 << "C" << false << 0.0;
+    QTest::newRow("negative") << "-3"
+                              << "C" << true << -3.0;
+    QTest::newRow("lone minus") << "-"
+                                << "C" << false << 0.0;
+    QTest::newRow("letter") << "a"
+                            << "C" << false << 0.0;
+    QTest::newRow("number then letter") << "5a"
+                                        << "C" << false << 0.0;
+    QTest::newRow("point in C") << "1.5"
+                                << "C" << true << 1.5;
+    QTest::newRow("point without digits in C") << "1."
+                                               << "C" << true << 1.0;
+    QTest::newRow("lone point") << "."
+                                << "C" << false << 0.0;
+    QTest::newRow("comma in Russian") << "1,5"
+                                      << "ru_RU" << true << 1.5;
+    QTest::newRow("point is no decimal in Russian") << "1.5"
+                                                    << "ru_RU" << false << 0.0;
+    QTest::newRow("leading zero") << "05"
+                                  << "ru_RU" << true << 5.0;
     QTest::newRow("Cyrillic") << QString::fromUtf8("пять") << "ru_RU" << false << 0.0;
-    QTest::newRow("infinity is no number") << "inf" << "C" << false << 0.0;
-    QTest::newRow("nan is no number") << "nan" << "C" << false << 0.0;
+    QTest::newRow("infinity is no number") << "inf"
+                                           << "C" << false << 0.0;
+    QTest::newRow("nan is no number") << "nan"
+                                      << "C" << false << 0.0;
 }
 
 void TestNumberText::plainNumberValue()
@@ -133,11 +151,16 @@ void TestNumberText::textEquals_data()
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("equal");
 
-    QTest::newRow("same") << "56" << "56" << true;
-    QTest::newRow("leading zero differs") << "08" << "8" << false;
-    QTest::newRow("blank differs") << " 8" << "8" << false;
-    QTest::newRow("trailing blank differs") << "8 " << "8" << false;
-    QTest::newRow("empty equals empty") << "" << "" << true;
+    QTest::newRow("same") << "56"
+                          << "56" << true;
+    QTest::newRow("leading zero differs") << "08"
+                                          << "8" << false;
+    QTest::newRow("blank differs") << " 8"
+                                   << "8" << false;
+    QTest::newRow("trailing blank differs") << "8 "
+                                            << "8" << false;
+    QTest::newRow("empty equals empty") << ""
+                                        << "" << true;
     QTest::newRow("case matters") << QString::fromUtf8("Я") << QString::fromUtf8("я") << false;
 }
 

@@ -73,8 +73,8 @@ HelperRun runHelper(const QString &helper, const QString &command, const QString
     }
     process.start(helper, {command, path});
     HelperRun run;
-    run.finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    run.finished =
+        process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     run.printed = QString::fromUtf8(process.readAllStandardOutput());
     run.errors = QString::fromLocal8Bit(process.readAllStandardError())
         + QStringLiteral(" (exit code %1)").arg(process.exitCode());
@@ -104,7 +104,8 @@ bool privateMounts(QString *why)
             error = errno;
     }
     if (error != 0)
-        *why = QStringLiteral("cannot mount a small file system here: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+        *why = QStringLiteral("cannot mount a small file system here: %1")
+                   .arg(QString::fromLocal8Bit(std::strerror(error)));
     return error == 0;
 }
 
@@ -217,9 +218,10 @@ void TestOptions::parse_data()
     QTest::newRow("plus sign") << QByteArray("+255,1,1,1,+20\r\n") << make(255, 1, 1, 1, 20);
     QTest::newRow("Cyrillic word gives 0") << QByteArray("255,1,1,1,\xd0\xb4\xd0\xb0\r\n") << make(255, 1, 1, 1, 0);
     QTest::newRow("more than five numbers") << QByteArray("255,1,1,1,99,7,8\r\n") << make(255, 1, 1, 1, 99);
-    QTest::newRow("garbage after fifth") << QByteArray("255,1,1,1,99\r\n\x01\x02\xff 99999999999") << make(255, 1, 1, 1, 99);
-    QTest::newRow("limits of the fields") << QByteArray("-2147483648,-32768,32767,0,32767")
-                                          << make(-2147483648, -32768, 0, 32767, 32767);
+    QTest::newRow("garbage after fifth") << QByteArray("255,1,1,1,99\r\n\x01\x02\xff 99999999999")
+                                         << make(255, 1, 1, 1, 99);
+    QTest::newRow("limits of the fields")
+        << QByteArray("-2147483648,-32768,32767,0,32767") << make(-2147483648, -32768, 0, 32767, 32767);
 }
 
 void TestOptions::parse()
@@ -383,9 +385,9 @@ void TestOptions::saveLeavesNoTemporaryFiles()
 
 void TestOptions::saveWhereTheFolderIsHostile_data()
 {
-    QTest::addColumn<QString>("place");     // how the folder and the file are made
-    QTest::addColumn<bool>("asNobody");     // saved by the user nobody, not by root
-    QTest::addColumn<QString>("reason");    // what the save returns; empty when it saved
+    QTest::addColumn<QString>("place");      // how the folder and the file are made
+    QTest::addColumn<bool>("asNobody");      // saved by the user nobody, not by root
+    QTest::addColumn<QString>("reason");     // what the save returns; empty when it saved
     QTest::addColumn<QByteArray>("content"); // option.dat afterwards; null: no such file
 
     const QByteArray none;
@@ -407,8 +409,8 @@ void TestOptions::saveWhereTheFolderIsHostile_data()
     QTest::newRow("full disk") << "full file system" << false << "на диске нет места" << kOldLine;
     QTest::newRow("full disk, no file") << "full file system, no file" << false << "на диске нет места" << none;
     QTest::newRow("full device, written in place") << "full device" << true << "на диске нет места" << none;
-    QTest::newRow("read-only file system") << "read-only file system" << false << "диск доступен только для чтения"
-                                           << kOldLine;
+    QTest::newRow("read-only file system")
+        << "read-only file system" << false << "диск доступен только для чтения" << kOldLine;
     QTest::newRow("read-only file system, no file")
         << "read-only file system, no file" << false << "диск доступен только для чтения" << none;
 }
@@ -516,7 +518,8 @@ void TestOptions::saveWhereTheFolderIsHostile()
     if (place == QLatin1String("folder named like the file"))
         QVERIFY(QFileInfo(file).isDir());
     // No temporary file is left behind, whatever happened.
-    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList left =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : left)
         QVERIFY2(name == QLatin1String("option.dat") || name == QLatin1String("filler") || name == QLatin1String("no"),
                  qPrintable(name));
@@ -551,20 +554,33 @@ void TestOptions::loadRemovesLeftoverTemporaryFile_data()
     QTest::addColumn<QString>("kind"); // file, folder or link
     QTest::addColumn<bool>("removed");
 
-    QTest::newRow("mixed letters") << "option.dat.AbCdEf" << "file" << true;
-    QTest::newRow("capitals") << "option.dat.QWERTY" << "file" << true;
-    QTest::newRow("small letters") << "option.dat.qwerty" << "file" << true;
-    QTest::newRow("a digit") << "option.dat.AbCdE1" << "file" << false;
-    QTest::newRow("a dash") << "option.dat.Ab-dEf" << "file" << false;
+    QTest::newRow("mixed letters") << "option.dat.AbCdEf"
+                                   << "file" << true;
+    QTest::newRow("capitals") << "option.dat.QWERTY"
+                              << "file" << true;
+    QTest::newRow("small letters") << "option.dat.qwerty"
+                                   << "file" << true;
+    QTest::newRow("a digit") << "option.dat.AbCdE1"
+                             << "file" << false;
+    QTest::newRow("a dash") << "option.dat.Ab-dEf"
+                            << "file" << false;
     QTest::newRow("a Cyrillic letter") << QString::fromUtf8("option.dat.AbCdЁf") << "file" << false;
-    QTest::newRow("five letters") << "option.dat.AbCdE" << "file" << false;
-    QTest::newRow("seven letters") << "option.dat.AbCdEfG" << "file" << false;
-    QTest::newRow("backup") << "option.dat.bak" << "file" << false;
-    QTest::newRow("underscore for the point") << "option.dat_AbCdEf" << "file" << false;
-    QTest::newRow("other letter case") << "Option.dat.AbCdEf" << "file" << false;
-    QTest::newRow("other file's") << "other.dat.AbCdEf" << "file" << false;
-    QTest::newRow("a folder") << "option.dat.AbCdEf" << "folder" << false;
-    QTest::newRow("a link") << "option.dat.AbCdEf" << "link" << false;
+    QTest::newRow("five letters") << "option.dat.AbCdE"
+                                  << "file" << false;
+    QTest::newRow("seven letters") << "option.dat.AbCdEfG"
+                                   << "file" << false;
+    QTest::newRow("backup") << "option.dat.bak"
+                            << "file" << false;
+    QTest::newRow("underscore for the point") << "option.dat_AbCdEf"
+                                              << "file" << false;
+    QTest::newRow("other letter case") << "Option.dat.AbCdEf"
+                                       << "file" << false;
+    QTest::newRow("other file's") << "other.dat.AbCdEf"
+                                  << "file" << false;
+    QTest::newRow("a folder") << "option.dat.AbCdEf"
+                              << "folder" << false;
+    QTest::newRow("a link") << "option.dat.AbCdEf"
+                            << "link" << false;
 }
 
 void TestOptions::loadRemovesLeftoverTemporaryFile()

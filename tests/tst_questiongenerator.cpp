@@ -91,7 +91,12 @@ void TestQuestionGenerator::attemptsAverage()
 {
     // Each attempt reseeds from the clock: count the readings.
     int readings = 0;
-    QuestionGenerator generator([&readings] { ++readings; return 1.0f; }, RandomGenerator(99));
+    QuestionGenerator generator(
+        [&readings] {
+            ++readings;
+            return 1.0f;
+        },
+        RandomGenerator(99));
     constexpr int kDraws = 20000;
     int attempts = 0;
     for (int i = 0; i < kDraws; ++i) {
@@ -100,7 +105,8 @@ void TestQuestionGenerator::attemptsAverage()
     }
     QCOMPARE(readings, attempts);
     // 81/49 = 1.653 attempts per question on average.
-    QVERIFY2(qAbs(double(attempts) / kDraws - 81.0 / 49.0) < 0.03, qPrintable(QString::number(double(attempts) / kDraws)));
+    QVERIFY2(qAbs(double(attempts) / kDraws - 81.0 / 49.0) < 0.03,
+             qPrintable(QString::number(double(attempts) / kDraws)));
 }
 
 QTEST_GUILESS_MAIN(TestQuestionGenerator)

@@ -27,9 +27,8 @@ void TestSaveKill::killedWhileSaving()
     const QByteArray writer = QByteArray(TSIFROKHOD_OPTIONS_WRITER);
     const QByteArray lineA("255,1,1,1,99\r\n");
     const QByteArray lineB("16777215,0,1,0,20\r\n");
-    const int kills = qEnvironmentVariableIntValue("TSIFROKHOD_KILLS") > 0
-        ? qEnvironmentVariableIntValue("TSIFROKHOD_KILLS")
-        : 1000;
+    const int kills =
+        qEnvironmentVariableIntValue("TSIFROKHOD_KILLS") > 0 ? qEnvironmentVariableIntValue("TSIFROKHOD_KILLS") : 1000;
     std::mt19937 random(20021222);
     std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
     int sawA = 0, sawB = 0;
@@ -61,8 +60,10 @@ void TestSaveKill::killedWhileSaving()
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray content = saved.readAll();
-        QVERIFY2(content == lineA || content == lineB,
-                 qPrintable(QStringLiteral("kill %1 left %2").arg(kill).arg(QString::fromLatin1(content.toPercentEncoding()))));
+        QVERIFY2(
+            content == lineA || content == lineB,
+            qPrintable(
+                QStringLiteral("kill %1 left %2").arg(kill).arg(QString::fromLatin1(content.toPercentEncoding()))));
         (content == lineA ? sawA : sawB)++;
 
         // The next start reads it, and clears away the temporary file a kill may have left.

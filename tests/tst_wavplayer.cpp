@@ -34,7 +34,7 @@
 namespace {
 
 constexpr int kRate = SoundOutput::SampleRate;
-constexpr int kThreshold = 1000;          // a sample louder than this is audible
+constexpr int kThreshold = 1000;                // a sample louder than this is audible
 constexpr qint64 kMergeGap = kRate * 60 / 1000; // quieter stretches shorter than this join bursts
 // How long to wait for what should happen soon (an output to open, a sound to play to its
 // end) before giving up: far beyond any cue, because a loaded machine only makes it longer.
@@ -77,8 +77,7 @@ QStringList takeNoise()
 
 using Signal = std::function<double(qint64 frame, int channel)>;
 
-bool writeSound(const QString &path, int format, int channels, int rate, qint64 frames,
-                const Signal &value)
+bool writeSound(const QString &path, int format, int channels, int rate, qint64 frames, const Signal &value)
 {
     SF_INFO info = {};
     info.samplerate = rate;
@@ -104,14 +103,13 @@ double ramp(double seconds)
     return -0.5 + seconds / 0.1;
 }
 
-QString writeTone(const QTemporaryDir &dir, const QString &name, double seconds, double hertz,
-                  double amplitude = 0.5)
+QString writeTone(const QTemporaryDir &dir, const QString &name, double seconds, double hertz, double amplitude = 0.5)
 {
     const QString path = dir.filePath(name);
-    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate,
-                               qint64(seconds * kRate), [=](qint64 frame, int) {
-        return amplitude * std::sin(2 * std::numbers::pi * hertz * double(frame) / kRate);
-    });
+    const bool ok =
+        writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, qint64(seconds * kRate), [=](qint64 frame, int) {
+            return amplitude * std::sin(2 * std::numbers::pi * hertz * double(frame) / kRate);
+        });
     return ok ? path : QString();
 }
 
@@ -125,22 +123,19 @@ double glide(qint64 frame, double seconds, double fromHertz, double toHertz)
     return 0.5 * std::sin(2 * std::numbers::pi * phase);
 }
 
-QString writeGlide(const QTemporaryDir &dir, const QString &name, double seconds, double fromHertz,
-                   double toHertz)
+QString writeGlide(const QTemporaryDir &dir, const QString &name, double seconds, double fromHertz, double toHertz)
 {
     const QString path = dir.filePath(name);
-    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate,
-                               qint64(seconds * kRate), [=](qint64 frame, int) {
-        return glide(frame, seconds, fromHertz, toHertz);
-    });
+    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, qint64(seconds * kRate),
+                               [=](qint64 frame, int) { return glide(frame, seconds, fromHertz, toHertz); });
     return ok ? path : QString();
 }
 
 QString writeLevel(const QTemporaryDir &dir, const QString &name, double seconds, double level)
 {
     const QString path = dir.filePath(name);
-    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate,
-                               qint64(seconds * kRate), [=](qint64, int) { return level; });
+    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, qint64(seconds * kRate),
+                               [=](qint64, int) { return level; });
     return ok ? path : QString();
 }
 
@@ -153,14 +148,14 @@ QString rightAnswerCue(const QTemporaryDir &dir)
         return asset;
     const QString path = dir.filePath(QStringLiteral("Good.wav"));
     const qint64 first = kRate * 35 / 100, pause = kRate * 12 / 100, second = kRate * 20 / 100;
-    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate,
-                               first + pause + second, [=](qint64 frame, int) {
-        if (frame < first)
-            return glide(frame, 0.35, 600, 720);
-        if (frame < first + pause)
-            return 0.0;
-        return glide(frame - first - pause, 0.2, 800, 960);
-    });
+    const bool ok =
+        writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, first + pause + second, [=](qint64 frame, int) {
+            if (frame < first)
+                return glide(frame, 0.35, 600, 720);
+            if (frame < first + pause)
+                return 0.0;
+            return glide(frame - first - pause, 0.2, 800, 960);
+        });
     return ok ? path : QString();
 }
 
@@ -221,8 +216,8 @@ bool spinUntil(const std::function<bool()> &done, int ms)
 // there depends on how long the machine took to start it; that is found from the samples
 // themselves, never from a clock or a level threshold.
 
-constexpr int kSampleTolerance = 2;           // in 16-bit steps
-constexpr qint64 kMatchFrames = kRate / 100;  // 10 ms of a sound tell where it is
+constexpr int kSampleTolerance = 2;          // in 16-bit steps
+constexpr qint64 kMatchFrames = kRate / 100; // 10 ms of a sound tell where it is
 
 bool samplesMatch(const qint16 *got, const qint16 *expected, qint64 count)
 {
@@ -246,8 +241,7 @@ qint64 firstSounding(const qint16 *samples, qint64 count)
 // The first place at or after frame `from` of the recording where the sound begins: where
 // the 10 ms from its first sounding frame on are recorded as they are, taken back to the
 // sound's own frame 0. -1 when they are nowhere.
-qint64 findSound(const qint16 *recording, qint64 recorded, qint64 from, const qint16 *sound,
-                 qint64 count)
+qint64 findSound(const qint16 *recording, qint64 recorded, qint64 from, const qint16 *sound, qint64 count)
 {
     const qint64 anchor = firstSounding(sound, count);
     if (anchor < 0)
@@ -263,12 +257,12 @@ qint64 findSound(const qint16 *recording, qint64 recorded, qint64 from, const qi
 // What a sound and its recording from frame `at` on have in common, frame by frame.
 struct Comparison
 {
-    qint64 frames = 0;       // compared
-    qint64 wrong = 0;        // frames not as expected
-    qint64 firstWrong = -1;  // the first of them, in frames of the sound
-    int got = 0;             // what the recording holds there
-    int expected = 0;        // and what it should
-    qint64 sameRun = 0;      // frames as expected before the first wrong one
+    qint64 frames = 0;      // compared
+    qint64 wrong = 0;       // frames not as expected
+    qint64 firstWrong = -1; // the first of them, in frames of the sound
+    int got = 0;            // what the recording holds there
+    int expected = 0;       // and what it should
+    qint64 sameRun = 0;     // frames as expected before the first wrong one
 
     bool ok() const { return wrong == 0; }
     QString describe(const QString &what) const
@@ -277,7 +271,12 @@ struct Comparison
             return QStringLiteral("%1: all %2 frames as expected").arg(what).arg(frames);
         return QStringLiteral("%1: %2 of %3 frames were not as expected, the first %4 instead "
                               "of %5 at frame %6")
-            .arg(what).arg(wrong).arg(frames).arg(got).arg(expected).arg(firstWrong);
+            .arg(what)
+            .arg(wrong)
+            .arg(frames)
+            .arg(got)
+            .arg(expected)
+            .arg(firstWrong);
     }
 };
 
@@ -306,22 +305,20 @@ Comparison compareWith(const qint16 *recording, qint64 recorded, qint64 at, qint
     return c;
 }
 
-Comparison compareSound(const qint16 *recording, qint64 recorded, qint64 at, const qint16 *sound,
-                        qint64 count)
+Comparison compareSound(const qint16 *recording, qint64 recorded, qint64 at, const qint16 *sound, qint64 count)
 {
     return compareWith(recording, recorded, at, count, [sound](qint64 i) { return sound[i]; });
 }
 
 Comparison compareToSilence(const qint16 *recording, qint64 recorded, qint64 from, qint64 to)
 {
-    return compareWith(recording, recorded, from, std::max<qint64>(to - from, 0),
-                       [](qint64) { return 0; });
+    return compareWith(recording, recorded, from, std::max<qint64>(to - from, 0), [](qint64) { return 0; });
 }
 
 // For a message when a sound's beginning is not in the recording: which frame of the sound
 // the first sound recorded after `from` is, or -1 when it is none of them.
-qint64 whereRecordedSoundStarts(const qint16 *recording, qint64 recorded, qint64 from,
-                                const qint16 *sound, qint64 count)
+qint64 whereRecordedSoundStarts(const qint16 *recording, qint64 recorded, qint64 from, const qint16 *sound,
+                                qint64 count)
 {
     const qint64 first = firstSounding(recording + from, recorded - from);
     if (first < 0)
@@ -334,7 +331,6 @@ qint64 whereRecordedSoundStarts(const qint16 *recording, qint64 recorded, qint64
     }
     return -1;
 }
-
 
 // ---- a private PulseAudio server with a null sink
 
@@ -365,7 +361,8 @@ QProcessEnvironment soundToolEnvironment(const QString &runtimeDir)
     env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
     env.insert(QStringLiteral("HOME"), runtimeDir + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + runtimeDir + QStringLiteral("/bus"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + runtimeDir + QStringLiteral("/bus"));
     return env;
 }
 
@@ -373,7 +370,10 @@ QProcessEnvironment soundToolEnvironment(const QString &runtimeDir)
 class SoundServer
 {
 public:
-    explicit SoundServer(const QString &runtimeDir) : m_dir(runtimeDir) {}
+    explicit SoundServer(const QString &runtimeDir)
+        : m_dir(runtimeDir)
+    {
+    }
     ~SoundServer() { stop(); }
 
     QString socketPath() const { return m_dir + QStringLiteral("/native"); }
@@ -410,22 +410,26 @@ public:
         // play newly written data over what it had already mixed ahead, further back than a
         // monitor can take back, and the recording then lacks the first frames of a cue that
         // the sink did play. Without rewinds, the monitor shows the stream's data in order.
-        m_process->start(program, {
-            QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-            QStringLiteral("--system=false"), QStringLiteral("-n"),
-            QStringLiteral("--realtime=yes"), QStringLiteral("--high-priority=yes"),
-            QStringLiteral("--log-target=file:") + log,
-            QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=nullsink norewinds=1"),
-            QStringLiteral("-L"),
-            QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
-        });
+        m_process->start(program,
+                         {
+                             QStringLiteral("--daemonize=no"),
+                             QStringLiteral("--exit-idle-time=-1"),
+                             QStringLiteral("--system=false"),
+                             QStringLiteral("-n"),
+                             QStringLiteral("--realtime=yes"),
+                             QStringLiteral("--high-priority=yes"),
+                             QStringLiteral("--log-target=file:") + log,
+                             QStringLiteral("-L"),
+                             QStringLiteral("module-null-sink sink_name=nullsink norewinds=1"),
+                             QStringLiteral("-L"),
+                             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
+                         });
         if (!m_process->waitForStarted(10000))
             return QStringLiteral("pulseaudio did not start: ") + m_process->errorString();
         const QDeadlineTimer deadline(20000);
         while (!socketAnswers(socketPath())) {
             if (m_process->state() == QProcess::NotRunning)
-                return QStringLiteral("pulseaudio exited with code %1, see %2")
-                    .arg(m_process->exitCode()).arg(log);
+                return QStringLiteral("pulseaudio exited with code %1, see %2").arg(m_process->exitCode()).arg(log);
             if (deadline.hasExpired())
                 return QStringLiteral("pulseaudio did not get ready within 20 s, see ") + log;
             QThread::msleep(10);
@@ -474,16 +478,20 @@ public:
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::WriteOnly))
             return QStringLiteral("cannot write ") + path;
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
-                         [this] { take(); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { take(); });
         m_process.setProcessEnvironment(soundToolEnvironment(QFileInfo(path).absolutePath()));
         m_process.setStandardErrorFile(path + QStringLiteral(".log"));
-        m_process.start(program, {
-            QStringLiteral("--server=") + server, QStringLiteral("--latency-msec=10"),
-            QStringLiteral("-d"), QStringLiteral("nullsink.monitor"),
-            QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(kRate),
-            QStringLiteral("--channels=1"), QStringLiteral("--raw"),
-        });
+        m_process.start(program,
+                        {
+                            QStringLiteral("--server=") + server,
+                            QStringLiteral("--latency-msec=10"),
+                            QStringLiteral("-d"),
+                            QStringLiteral("nullsink.monitor"),
+                            QStringLiteral("--format=s16le"),
+                            QStringLiteral("--rate=%1").arg(kRate),
+                            QStringLiteral("--channels=1"),
+                            QStringLiteral("--raw"),
+                        });
         if (!m_process.waitForStarted(5000))
             return QStringLiteral("parec did not start: ") + m_process.errorString();
         return {};
@@ -532,15 +540,11 @@ public:
     {
         return compareSound(samples(), frames(), at, sound.data(), qint64(sound.size()));
     }
-    Comparison compareSilence(qint64 from, qint64 to) const
-    {
-        return compareToSilence(samples(), frames(), from, to);
-    }
+    Comparison compareSilence(qint64 from, qint64 to) const { return compareToSilence(samples(), frames(), from, to); }
     // Which frame of the sound the first sound recorded after `from` is; -1 if none.
     qint64 soundStartsAt(const std::vector<qint16> &sound, qint64 from) const
     {
-        return whereRecordedSoundStarts(samples(), frames(), from, sound.data(),
-                                        qint64(sound.size()));
+        return whereRecordedSoundStarts(samples(), frames(), from, sound.data(), qint64(sound.size()));
     }
 
     QList<Burst> burstsFrom(qint64 from, int threshold) const
@@ -571,7 +575,6 @@ private:
     qint64 m_origin = std::numeric_limits<qint64>::max();
 };
 
-
 // Lets the recording take in `ms` more milliseconds of sound. Counted in recorded frames, so
 // a slow machine only makes it take longer; false if the recording stopped growing.
 bool recordFor(const Recorder &recorder, int ms)
@@ -586,21 +589,23 @@ QString underruns(const SoundOutput &output)
 }
 
 // Why a sound was not found in the recording after frame `from`, for a message.
-QString notFound(const Recorder &recorder, const std::vector<qint16> &sound, qint64 from,
-                 const SoundOutput &output)
+QString notFound(const Recorder &recorder, const std::vector<qint16> &sound, qint64 from, const SoundOutput &output)
 {
     QString text = QStringLiteral("the sound's first %1 ms are nowhere in the %2 frames recorded "
                                   "after frame %3; ")
-                       .arg(kMatchFrames * 1000 / kRate).arg(recorder.frames() - from).arg(from);
-    const qint64 first = from < recorder.frames()
-        ? firstSounding(recorder.samples() + from, recorder.frames() - from) : -1;
+                       .arg(kMatchFrames * 1000 / kRate)
+                       .arg(recorder.frames() - from)
+                       .arg(from);
+    const qint64 first =
+        from < recorder.frames() ? firstSounding(recorder.samples() + from, recorder.frames() - from) : -1;
     if (first < 0) {
         text += QStringLiteral("nothing sounded");
     } else {
         const qint64 frame = recorder.soundStartsAt(sound, from);
         text += frame >= 0
             ? QStringLiteral("the first sound recorded, at frame %1, is the sound from its frame %2")
-                  .arg(from + first).arg(frame)
+                  .arg(from + first)
+                  .arg(frame)
             : QStringLiteral("the first sound recorded, at frame %1, is not part of it").arg(from + first);
     }
     return text + underruns(output);
@@ -644,30 +649,29 @@ private:
 };
 
 // Every failure to set up the sound server shows as a failure of the tests that need it.
-#define REQUIRE_SOUND_SERVER()                                                      \
-    do {                                                                            \
-        if (!m_serverProblem.isEmpty())                                             \
-            QFAIL(qPrintable(m_serverProblem));                                     \
+#define REQUIRE_SOUND_SERVER()                                                                                         \
+    do {                                                                                                               \
+        if (!m_serverProblem.isEmpty())                                                                                \
+            QFAIL(qPrintable(m_serverProblem));                                                                        \
     } while (false)
 
 // Opens an output on the test's server and starts recording what it plays.
-#define OPEN_LIVE_OUTPUT(output, recorder, dir)                                     \
-    SoundOutput output;                                                             \
-    QVERIFY2(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs),             \
-             "the output did not open on the test's sound server");                 \
-    Recorder recorder;                                                              \
-    {                                                                               \
-        const QString problem = recorder.start(m_server->serverString(),            \
-                                               (dir).filePath("monitor.raw"));      \
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));                           \
-    }                                                                               \
+#define OPEN_LIVE_OUTPUT(output, recorder, dir)                                                                        \
+    SoundOutput output;                                                                                                \
+    QVERIFY2(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs),                                                 \
+             "the output did not open on the test's sound server");                                                    \
+    Recorder recorder;                                                                                                 \
+    {                                                                                                                  \
+        const QString problem = recorder.start(m_server->serverString(), (dir).filePath("monitor.raw"));               \
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));                                                              \
+    }                                                                                                                  \
     QVERIFY(spinUntil([&] { return recorder.frames() >= kRate / 4; }, kWaitLimitMs))
 
 // A check of what was recorded; when it fails, the recording is kept for a look.
-#define VERIFY_RECORDED(condition, recorder, message)                               \
-    do {                                                                            \
-        if (!(condition))                                                           \
-            QFAIL(qPrintable((message) + (recorder).keep()));                       \
+#define VERIFY_RECORDED(condition, recorder, message)                                                                  \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            QFAIL(qPrintable((message) + (recorder).keep()));                                                          \
     } while (false)
 
 void TstWavPlayer::initTestCase()
@@ -683,8 +687,7 @@ void TstWavPlayer::initTestCase()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
     qunsetenv("PULSE_RUNTIME_PATH");
     qputenv("PULSE_COOKIE", QFile::encodeName(dir + QStringLiteral("/cookie")));
-    qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + dir
-                                              + QStringLiteral("/no-server/native")));
+    qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + dir + QStringLiteral("/no-server/native")));
     if (isChild())
         return; // the child's test function sets up what it needs
 
@@ -708,8 +711,7 @@ void TstWavPlayer::cleanupTestCase()
 void TstWavPlayer::cleanup()
 {
     const QStringList heard = takeNoise();
-    QVERIFY2(heard.isEmpty(), qPrintable(QStringLiteral("unexpected messages: ")
-                                         + heard.join(QStringLiteral(" | "))));
+    QVERIFY2(heard.isEmpty(), qPrintable(QStringLiteral("unexpected messages: ") + heard.join(QStringLiteral(" | "))));
 }
 
 // Runs one test function of this program in a process of its own, where Qt Multimedia
@@ -745,40 +747,29 @@ void TstWavPlayer::decoding_data()
     QTest::addColumn<int>("rate");
     QTest::addColumn<QByteArray>("content"); // for files that are not sound files
     QTest::addColumn<qint32>("expectedLength");
-    QTest::addColumn<double>("gain");        // mono result = gain * ramp
-    QTest::addColumn<int>("tolerance");      // in 16-bit steps
+    QTest::addColumn<double>("gain");   // mono result = gain * ramp
+    QTest::addColumn<int>("tolerance"); // in 16-bit steps
 
     const int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    QTest::newRow("16-bit mono 44100 Hz")
-        << "mono.wav" << wav16 << 1 << 44100 << QByteArray() << 4410 << 1.0 << 3;
+    QTest::newRow("16-bit mono 44100 Hz") << "mono.wav" << wav16 << 1 << 44100 << QByteArray() << 4410 << 1.0 << 3;
     QTest::newRow("16-bit stereo, channels averaged")
         << "stereo.wav" << wav16 << 2 << 44100 << QByteArray() << 4410 << 0.75 << 3;
-    QTest::newRow("22050 Hz doubled")
-        << "half.wav" << wav16 << 1 << 22050 << QByteArray() << 4410 << 1.0 << 3;
-    QTest::newRow("48000 Hz resampled")
-        << "dvd.wav" << wav16 << 1 << 48000 << QByteArray() << 4410 << 1.0 << 3;
-    QTest::newRow("8-bit unsigned")
-        << "byte.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 1 << 44100 << QByteArray()
-        << 4410 << 1.0 << 300;
-    QTest::newRow("32-bit float")
-        << "float.wav" << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 1 << 44100 << QByteArray()
-        << 4410 << 1.0 << 1;
+    QTest::newRow("22050 Hz doubled") << "half.wav" << wav16 << 1 << 22050 << QByteArray() << 4410 << 1.0 << 3;
+    QTest::newRow("48000 Hz resampled") << "dvd.wav" << wav16 << 1 << 48000 << QByteArray() << 4410 << 1.0 << 3;
+    QTest::newRow("8-bit unsigned") << "byte.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 1 << 44100 << QByteArray()
+                                    << 4410 << 1.0 << 300;
+    QTest::newRow("32-bit float") << "float.wav" << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 1 << 44100 << QByteArray()
+                                  << 4410 << 1.0 << 1;
     QTest::newRow("FLAC stereo 22050 Hz")
-        << "cue.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 2 << 22050 << QByteArray()
-        << 4410 << 0.75 << 3;
-    QTest::newRow("empty file")
-        << "empty.wav" << 0 << 0 << 0 << QByteArray("") << 0 << 0.0 << 0;
-    QTest::newRow("text")
-        << "text.wav" << 0 << 0 << 0 << QByteArray("this is no sound at all, only text\n")
-        << 0 << 0.0 << 0;
+        << "cue.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 2 << 22050 << QByteArray() << 4410 << 0.75 << 3;
+    QTest::newRow("empty file") << "empty.wav" << 0 << 0 << 0 << QByteArray("") << 0 << 0.0 << 0;
+    QTest::newRow("text") << "text.wav" << 0 << 0 << 0 << QByteArray("this is no sound at all, only text\n") << 0 << 0.0
+                          << 0;
     static const char brokenHeader[] = "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00";
-    QTest::newRow("broken header")
-        << "broken.wav" << 0 << 0 << 0 << QByteArray(brokenHeader, sizeof(brokenHeader) - 1)
-        << 0 << 0.0 << 0;
-    QTest::newRow("missing file")
-        << "missing.wav" << 0 << 0 << 0 << QByteArray() << 0 << 0.0 << 0;
-    QTest::newRow("directory")
-        << "folder.wav" << -1 << 0 << 0 << QByteArray() << 0 << 0.0 << 0;
+    QTest::newRow("broken header") << "broken.wav" << 0 << 0 << 0 << QByteArray(brokenHeader, sizeof(brokenHeader) - 1)
+                                   << 0 << 0.0 << 0;
+    QTest::newRow("missing file") << "missing.wav" << 0 << 0 << 0 << QByteArray() << 0 << 0.0 << 0;
+    QTest::newRow("directory") << "folder.wav" << -1 << 0 << 0 << QByteArray() << 0 << 0.0 << 0;
 }
 
 void TstWavPlayer::decoding()
@@ -987,18 +978,14 @@ void TstWavPlayer::playsCue()
     QVERIFY(!player.isPlaying());
 
     const qint64 at = recorder.find(expected, from);
-    VERIFY_RECORDED(at >= 0, recorder,
-                    notFound(recorder, expected, from, output));
+    VERIFY_RECORDED(at >= 0, recorder, notFound(recorder, expected, from, output));
     const Comparison played = recorder.compare(at, expected);
-    VERIFY_RECORDED(played.ok(), recorder,
-                    played.describe(QStringLiteral("the cue")) + underruns(output));
+    VERIFY_RECORDED(played.ok(), recorder, played.describe(QStringLiteral("the cue")) + underruns(output));
     // Nothing else sounded, before the cue or after it.
     const Comparison before = recorder.compareSilence(from, at);
-    VERIFY_RECORDED(before.ok(), recorder,
-                    before.describe(QStringLiteral("before the cue")));
+    VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
     const Comparison after = recorder.compareSilence(at + count, recorder.frames());
-    VERIFY_RECORDED(after.ok(), recorder,
-                    after.describe(QStringLiteral("after the cue")));
+    VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the cue")));
     qInfo("play() to first sample on the server: %.1f ms (%d frames queued in the stream)",
           msBetween(playedAt, recorder.frameTime(at)), output.bufferFrames());
 }
@@ -1037,24 +1024,18 @@ void TstWavPlayer::playsSameCueTenTimes()
     for (int i = 0; i < 10; ++i) {
         const QString what = QStringLiteral("play %1").arg(i + 1);
         const qint64 at = recorder.find(sound, searchFrom);
-        VERIFY_RECORDED(at >= 0, recorder,
-                    what + QStringLiteral(": ")
-                                     + notFound(recorder, sound, searchFrom, output));
+        VERIFY_RECORDED(at >= 0, recorder, what + QStringLiteral(": ") + notFound(recorder, sound, searchFrom, output));
         const Comparison before = recorder.compareSilence(searchFrom, at);
-        VERIFY_RECORDED(before.ok(), recorder,
-                    before.describe(QStringLiteral("before ") + what));
+        VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before ") + what));
         const Comparison played = recorder.compare(at, sound);
-        VERIFY_RECORDED(played.ok(), recorder,
-                    played.describe(what) + underruns(output));
+        VERIFY_RECORDED(played.ok(), recorder, played.describe(what) + underruns(output));
         latencies.push_back(msBetween(playedAt[size_t(i)], recorder.frameTime(at)));
         searchFrom = at + count;
     }
     const Comparison after = recorder.compareSilence(searchFrom, recorder.frames());
-    VERIFY_RECORDED(after.ok(), recorder,
-                    after.describe(QStringLiteral("after the tenth play")));
-    qInfo("play() to first sample on the server over 10 plays: median %.1f ms, min %.1f, max %.1f",
-          median(latencies), *std::min_element(latencies.begin(), latencies.end()),
-          *std::max_element(latencies.begin(), latencies.end()));
+    VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the tenth play")));
+    qInfo("play() to first sample on the server over 10 plays: median %.1f ms, min %.1f, max %.1f", median(latencies),
+          *std::min_element(latencies.begin(), latencies.end()), *std::max_element(latencies.begin(), latencies.end()));
 }
 
 void TstWavPlayer::mixesTwoVoices_data()
@@ -1102,16 +1083,17 @@ void TstWavPlayer::mixesTwoVoices()
     // The recording holds the first level alone, then the mix for the rest of the first voice,
     // then the second level alone for the rest of the second: every frame of both, no gap.
     const qint64 at = recorder.find(one.samples(), from);
-    VERIFY_RECORDED(at >= 0, recorder,
-                    notFound(recorder, one.samples(), from, output));
+    VERIFY_RECORDED(at >= 0, recorder, notFound(recorder, one.samples(), from, output));
     qint64 alone = 0;
     while (at + alone < recorder.frames() && alone < one.length()
            && std::abs(recorder.samples()[at + alone] - levelOne) <= kSampleTolerance)
         ++alone;
     VERIFY_RECORDED(alone >= oneBefore && alone < one.length(), recorder,
                     QStringLiteral("the first voice sounded alone for %1 frames; it had played "
-                                       "%2 of its %3 when the second came in")
-                            .arg(alone).arg(oneBefore).arg(one.length()));
+                                   "%2 of its %3 when the second came in")
+                        .arg(alone)
+                        .arg(oneBefore)
+                        .arg(one.length()));
     const qint64 both = one.length() - alone;
     const qint64 total = alone + two.length();
     const Comparison mixed = compareWith(recorder.samples(), recorder.frames(), at, total, [&](qint64 i) {
@@ -1119,15 +1101,15 @@ void TstWavPlayer::mixesTwoVoices()
     });
     VERIFY_RECORDED(mixed.ok(), recorder,
                     mixed.describe(QStringLiteral("%1 frames of the first alone, "
-                                                                  "%2 of both, %3 of the second")
-                                                       .arg(alone).arg(both).arg(two.length() - both))
-                                    + underruns(output));
+                                                  "%2 of both, %3 of the second")
+                                       .arg(alone)
+                                       .arg(both)
+                                       .arg(two.length() - both))
+                        + underruns(output));
     const Comparison before = recorder.compareSilence(from, at);
-    VERIFY_RECORDED(before.ok(), recorder,
-                    before.describe(QStringLiteral("before the first voice")));
+    VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the first voice")));
     const Comparison after = recorder.compareSilence(at + total, recorder.frames());
-    VERIFY_RECORDED(after.ok(), recorder,
-                    after.describe(QStringLiteral("after the second voice")));
+    VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the second voice")));
 }
 
 void TstWavPlayer::playWhilePlayingDoesNotRestart()
@@ -1156,14 +1138,11 @@ void TstWavPlayer::playWhilePlayingDoesNotRestart()
 
     // Once, whole, and nothing after it: a restart would have begun the tone again.
     const qint64 at = recorder.find(player.samples(), from);
-    VERIFY_RECORDED(at >= 0, recorder,
-                    notFound(recorder, player.samples(), from, output));
+    VERIFY_RECORDED(at >= 0, recorder, notFound(recorder, player.samples(), from, output));
     const Comparison played = recorder.compare(at, player.samples());
-    VERIFY_RECORDED(played.ok(), recorder,
-                    played.describe(QStringLiteral("the tone")) + underruns(output));
+    VERIFY_RECORDED(played.ok(), recorder, played.describe(QStringLiteral("the tone")) + underruns(output));
     const Comparison after = recorder.compareSilence(at + player.length(), recorder.frames());
-    VERIFY_RECORDED(after.ok(), recorder,
-                    after.describe(QStringLiteral("after the tone")));
+    VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the tone")));
 }
 
 void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
@@ -1194,29 +1173,26 @@ void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
     // The destroyed player's tone stops short, with every frame it had played; then silence
     // until the next player's tone, which sounds whole.
     const qint64 first = recorder.find(sound, from);
-    VERIFY_RECORDED(first >= 0, recorder,
-                    notFound(recorder, sound, from, output));
+    VERIFY_RECORDED(first >= 0, recorder, notFound(recorder, sound, from, output));
     const Comparison before = recorder.compareSilence(from, first);
     VERIFY_RECORDED(before.ok(), recorder,
                     before.describe(QStringLiteral("before the destroyed player")) + underruns(output));
     const qint64 played = recorder.compare(first, sound).sameRun;
     VERIFY_RECORDED(played >= reached && played < count, recorder,
                     QStringLiteral("the destroyed player sounded %1 frames of %2; it had played "
-                                       "%3 when it was destroyed")
-                            .arg(played).arg(count).arg(reached));
+                                   "%3 when it was destroyed")
+                        .arg(played)
+                        .arg(count)
+                        .arg(reached));
     const qint64 second = recorder.find(sound, first + played);
     VERIFY_RECORDED(second >= 0, recorder,
-                    QStringLiteral("the next player: ")
-                                     + notFound(recorder, sound, first + played, output));
+                    QStringLiteral("the next player: ") + notFound(recorder, sound, first + played, output));
     const Comparison between = recorder.compareSilence(first + played, second);
-    VERIFY_RECORDED(between.ok(), recorder,
-                    between.describe(QStringLiteral("after the destroyed player")));
+    VERIFY_RECORDED(between.ok(), recorder, between.describe(QStringLiteral("after the destroyed player")));
     const Comparison whole = recorder.compare(second, sound);
-    VERIFY_RECORDED(whole.ok(), recorder,
-                    whole.describe(QStringLiteral("the next player")) + underruns(output));
+    VERIFY_RECORDED(whole.ok(), recorder, whole.describe(QStringLiteral("the next player")) + underruns(output));
     const Comparison after = recorder.compareSilence(second + count, recorder.frames());
-    VERIFY_RECORDED(after.ok(), recorder,
-                    after.describe(QStringLiteral("after the next player")));
+    VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the next player")));
 }
 
 void TstWavPlayer::soundServerComesBack()
@@ -1265,7 +1241,8 @@ void TstWavPlayer::soundServerComesBack()
     QVERIFY2(heardAt != 0, "no cue was heard within 15 s of the sound server's restart");
     QVERIFY(output->isOpen());
     qInfo("after the server was killed and restarted, cue %d after the restart was heard, "
-          "%.0f ms after the loss", plays, msBetween(lostAt, heardAt));
+          "%.0f ms after the loss",
+          plays, msBetween(lostAt, heardAt));
     QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     output.reset();
 }

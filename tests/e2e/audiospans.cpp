@@ -32,22 +32,25 @@ constexpr double sampleRate = 44100.0;
 constexpr std::size_t frameLength = 220; // 5 ms
 constexpr std::size_t fftLength = 4096;  // about 10.8 Hz per bin
 
-struct Settings {
+struct Settings
+{
     double thresholdDb = -45.0;
     double gapMs = 60.0;
     double minMs = 30.0;
     std::string file;
 };
 
-struct Burst {
+struct Burst
+{
     std::size_t begin = 0; // first sample
     std::size_t end = 0;   // one past the last sample
 };
 
 [[noreturn]] void usage(const char *message)
 {
-    std::fprintf(stderr, "audiospans: %s\n"
-                         "usage: audiospans [--threshold-db DB] [--gap-ms MS] [--min-ms MS] FILE\n",
+    std::fprintf(stderr,
+                 "audiospans: %s\n"
+                 "usage: audiospans [--threshold-db DB] [--gap-ms MS] [--min-ms MS] FILE\n",
                  message);
     std::exit(2);
 }
@@ -167,8 +170,7 @@ double dominantFrequency(const std::vector<double> &samples, const Burst &burst)
     for (std::size_t start = burst.begin; start < burst.end; start += fftLength / 2) {
         const std::size_t count = std::min(fftLength, burst.end - start);
         for (std::size_t i = 0; i < fftLength; ++i) {
-            const double window =
-                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (count - 1));
+            const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (count - 1));
             block[i] = i < count ? samples[start + i] * window : 0.0;
         }
         fft(block);
@@ -223,11 +225,9 @@ int main(int argc, char **argv)
             energy += samples[i] * samples[i];
         }
         const double rms = std::sqrt(energy / static_cast<double>(burst.end - burst.begin));
-        std::printf("%.0f %.0f %.1f %.1f %.0f %.0f\n",
-                    static_cast<double>(burst.begin) * 1000.0 / sampleRate,
-                    static_cast<double>(burst.end - burst.begin) * 1000.0 / sampleRate,
-                    toDb(peak), toDb(rms), zeroCrossingRate(samples, burst),
-                    dominantFrequency(samples, burst));
+        std::printf("%.0f %.0f %.1f %.1f %.0f %.0f\n", static_cast<double>(burst.begin) * 1000.0 / sampleRate,
+                    static_cast<double>(burst.end - burst.begin) * 1000.0 / sampleRate, toDb(peak), toDb(rms),
+                    zeroCrossingRate(samples, burst), dominantFrequency(samples, burst));
     }
     return 0;
 }

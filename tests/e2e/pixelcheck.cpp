@@ -38,7 +38,8 @@ QImage load(const char *file)
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-struct Comparison {
+struct Comparison
+{
     int compared = 0;
     int wrong = 0;
 };
@@ -82,8 +83,8 @@ int picture(const char *screenFile, const char *artFile, int x, int y)
         }
     }
     if (best.wrong == 0) {
-        std::printf("%s: %d of its %d opaque pixels on the screen, all as drawn, at %d,%d\n", artFile,
-                    best.compared, opaque, bestAt.x(), bestAt.y());
+        std::printf("%s: %d of its %d opaque pixels on the screen, all as drawn, at %d,%d\n", artFile, best.compared,
+                    opaque, bestAt.x(), bestAt.y());
         return 0;
     }
     if (best.wrong > opaque)
@@ -150,7 +151,8 @@ int main(int argc, char *argv[])
         return picture(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     if (command == "pointer" && argc == 5)
         return pointer(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: pixelcheck picture SCREENSHOT ART X Y\n"
-                         "       pixelcheck pointer ART HOT_X HOT_Y\n");
+    std::fprintf(stderr,
+                 "usage: pixelcheck picture SCREENSHOT ART X Y\n"
+                 "       pixelcheck pointer ART HOT_X HOT_Y\n");
     return 2;
 }

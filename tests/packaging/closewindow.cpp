@@ -20,11 +20,9 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return result;
 }
 
-bool takesDeleteWindow(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t protocols,
-                       xcb_atom_t deleteWindow)
+bool takesDeleteWindow(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t protocols, xcb_atom_t deleteWindow)
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 32);
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, protocols, XCB_ATOM_ATOM, 0, 32);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
     bool found = false;
     if (reply && reply->format == 32) {
@@ -58,7 +56,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    xcb_client_message_event_t message {};
+    xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
