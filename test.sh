@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the unit, window and end-to-end
-# tests with CTest under a virtual display and a software sound server of its own (stopped
-# again at the end), a short fuzzing run, and the unit and window tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs every test: the format and lint checks
+# (scripts/lint.sh), the unit, window and end-to-end tests with CTest under a virtual
+# display and a software sound server of its own (stopped again at the end), a short
+# fuzzing run, and the unit and window tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 #   ./test.sh           everything, a few minutes
 #   ./test.sh --long    longer fuzzing and more kills of a save in progress
 #   ./test.sh --quick   CTest in the normal build only
@@ -22,6 +23,9 @@ esac
 
 install_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 build_program
+
+# A file not in the project's format, or a finding of clang-tidy or cppcheck, fails the run.
+case "$mode" in normal | long) scripts/lint.sh ;; esac
 
 . scripts/desktop.sh
 start_desktop
