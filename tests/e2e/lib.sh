@@ -278,26 +278,40 @@ clipboard_text() {
     xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true
 }
 
-# copy_focused ID: presses Ctrl+C in the window and prints what it put on the clipboard.
-# A marker put there first tells a fresh copy from an old one.
-copy_focused() {
-    local marker="e2e-marker-$RANDOM$RANDOM" i
+# put_clipboard_marker: puts a fresh marker (CLIPBOARD_MARKER) on the clipboard, so that a
+# fresh copy can be told from an old one.
+put_clipboard_marker() {
+    local i
+    CLIPBOARD_MARKER="e2e-marker-$RANDOM$RANDOM"
     stop_process "$CLIPBOARD_PID"
-    printf '%s' "$marker" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
+    printf '%s' "$CLIPBOARD_MARKER" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
     CLIPBOARD_PID=$!
     for i in $(seq 1 50); do
-        [ "$(clipboard_text)" = "$marker" ] && break
+        [ "$(clipboard_text)" = "$CLIPBOARD_MARKER" ] && break
         sleep 0.05
     done
-    [ "$(clipboard_text)" = "$marker" ] || fail "cannot put a marker on the clipboard"
-    keys "$1" ctrl+c
-    local text=$marker
+    [ "$(clipboard_text)" = "$CLIPBOARD_MARKER" ] || fail "cannot put a marker on the clipboard"
+}
+
+# clipboard_after_marker: waits until something has replaced the marker and prints it (the
+# marker itself when nothing did within the timeout).
+clipboard_after_marker() {
+    local text=$CLIPBOARD_MARKER i
     for i in $(seq 1 $((E2E_TIMEOUT * 20))); do
         text=$(clipboard_text)
-        [ "$text" != "$marker" ] && break
+        [ "$text" != "$CLIPBOARD_MARKER" ] && break
         sleep 0.05
     done
-    [ "$text" != "$marker" ] || fail "Ctrl+C put nothing on the clipboard"
+    printf '%s' "$text"
+}
+
+# copy_focused ID: presses Ctrl+C in the window and prints what it put on the clipboard.
+copy_focused() {
+    put_clipboard_marker
+    keys "$1" ctrl+c
+    local text
+    text=$(clipboard_after_marker)
+    [ "$text" != "$CLIPBOARD_MARKER" ] || fail "Ctrl+C put nothing on the clipboard"
     stop_process "$CLIPBOARD_PID"
     CLIPBOARD_PID=
     printf '%s' "$text"

@@ -27,23 +27,26 @@ answer_wrongly() {
 
 # expect_keys_reach_answer_box: what is typed now lands in the answer box.
 expect_keys_reach_answer_box() {
-    local marker="e2e-marker-$RANDOM$RANDOM" i text=
-    printf '%s' "$marker" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
-    CLIPBOARD_PID=$!
-    for i in $(seq 1 50); do
-        [ "$(clipboard_text)" = "$marker" ] && break
-        sleep 0.05
-    done
+    local text
+    put_clipboard_marker
     raw_type 7
     raw_keys ctrl+a ctrl+c BackSpace
-    for i in $(seq 1 $((E2E_TIMEOUT * 20))); do
-        text=$(clipboard_text)
-        [ "$text" != "$marker" ] && break
-        sleep 0.05
-    done
+    text=$(clipboard_after_marker)
     stop_process "$CLIPBOARD_PID"
     CLIPBOARD_PID=
     [ "$text" = 7 ] || fail "$1: a typed 7 did not land in the answer box (the clipboard holds \"$text\")"
+}
+
+# open_results WHEN: starts the program on a series of 10 and answers ten times; the results
+# window must then be in front with the focus. Sets main and results.
+open_results() {
+    printf '%s' "$options" >option.dat
+    start_program
+    main=$(wait_main_window)
+    expect_active "$main" "the main window $1"
+    answer_wrongly 10
+    results=$(wait_for dialog "$RESULTS_TITLE")
+    expect_in_front "$results" "$main" "the results window $1"
 }
 
 # new_dialog EXCEPT...: the id of a visible dialog window of the program other than those.
@@ -61,13 +64,7 @@ new_dialog() {
 options=$'255,0,0,0,10\r\n'
 
 # --- the results window: Enter continues ---
-printf '%s' "$options" >option.dat
-start_program
-main=$(wait_main_window)
-expect_active "$main" "the main window at start"
-answer_wrongly 10
-results=$(wait_for dialog "$RESULTS_TITLE")
-expect_in_front "$results" "$main" "the results window after the tenth answer"
+open_results "at the first start"
 note "the results window $results opened in front with the focus"
 xprop -id "$results" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
     fail "the results window asks for a taskbar entry: $(xprop -id "$results" _NET_WM_STATE)"
@@ -104,13 +101,7 @@ expect_file option.dat "$options"
 
 # --- the results window: Esc ends the program ---
 fresh_folder esc
-printf '%s' "$options" >option.dat
-start_program
-main=$(wait_main_window)
-expect_active "$main" "the main window at the second start"
-answer_wrongly 10
-results=$(wait_for dialog "$RESULTS_TITLE")
-expect_in_front "$results" "$main" "the results window of the second start"
+open_results "at the second start"
 raw_keys Escape
 wait_program_exit
 [ "$PROGRAM_STATUS" -eq 0 ] || fail "Esc in the results window ended the program with status $PROGRAM_STATUS"
