@@ -20,6 +20,12 @@ start_desktop() {
     xdpyinfo >/dev/null 2>&1 || { echo "Xvfb не запустился" >&2; cat "$DESKTOP_DIR/xvfb.log" >&2; return 1; }
     openbox >"$DESKTOP_DIR/openbox.log" 2>&1 &
     OPENBOX_PID=$!
+    # A test that maps its window before the window manager has taken over the screen would
+    # see it placed and framed differently.
+    for i in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
 
     export XDG_RUNTIME_DIR="$DESKTOP_DIR/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
