@@ -299,7 +299,9 @@ void SoundOutput::writeAhead()
 
     // The stream's buffer is kept short so that a cue starts at once, but that leaves no
     // room for a stall of a few milliseconds. While a cue sounds, more is queued beyond the
-    // buffer: it costs nothing to the cue already under way, and it drains away after it.
+    // buffer: it costs nothing to the cue already under way, and it drains away after it
+    // (a cue asked for meanwhile waits for it). With every core busy, this thread or Qt's
+    // sound server thread can stall for 40 ms, which 30 ms did not cover.
     bool sounding;
     {
         QMutexLocker locker(&m_voiceMutex);

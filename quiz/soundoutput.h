@@ -27,7 +27,7 @@ public:
     static constexpr int SampleRate = 44100; // mix format: 44100 Hz, mono, signed 16 bit
     static constexpr int BufferMs = 10;      // audio asked to be queued ahead in the stream
     static constexpr int FeedPeriodMs = 3;   // how often the stream is topped up
-    static constexpr int CushionMs = 30;     // queued on top of that while a cue sounds
+    static constexpr int CushionMs = 60;     // queued on top of that while a cue sounds
 
     explicit SoundOutput(QObject *parent = nullptr);
     ~SoundOutput() override;

@@ -723,7 +723,24 @@ void TstWavPlayer::runInChild(const QString &function)
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {function});
-    QVERIFY2(child.waitForFinished(180000), "the child test did not finish within 3 minutes");
+    if (!child.waitForFinished(180000)) {
+        // Where it hangs is what a developer needs to know; gdb shows it when it is there.
+        QString stacks;
+        const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        if (!gdb.isEmpty()) {
+            QProcess debugger;
+            debugger.start(gdb,
+                           {QStringLiteral("-p"), QString::number(child.processId()), QStringLiteral("-batch"),
+                            QStringLiteral("-nx"), QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25")});
+            debugger.waitForFinished(60000);
+            stacks = QStringLiteral("\nits threads:\n") + QString::fromLocal8Bit(debugger.readAllStandardOutput());
+        }
+        child.kill();
+        child.waitForFinished(5000);
+        QFAIL(qPrintable(QStringLiteral("the child test did not finish within 3 minutes; it printed:\n")
+                         + QString::fromLocal8Bit(child.readAllStandardOutput())
+                         + QString::fromLocal8Bit(child.readAllStandardError()) + stacks));
+    }
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(child.readAllStandardError());
     for (const QString &line : out.split(u'\n')) {
