@@ -41,9 +41,11 @@ shows digit0@2x.png $((2 * 208 + 1)) $((2 * 184 + 1)) "$picture" "keypad 0"
 shows settings@2x.png $((2 * 334)) $((2 * 194)) "$picture" "the gear"
 
 # The window manager is handed the 64 x 64 calculator (Qt hands it only that one at 200 %).
-xprop -id "$main" -notype _NET_WM_ICON | grep -q 'Icon (64 x 64)' ||
-    fail "the window's icon has no 64 x 64 picture: $(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
-note "the window icon comes in $(xprop -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')"
+# Read whole first: grep -q would stop reading the long property early, and xprop's broken
+# pipe would then fail the pipeline.
+icons=$(xprop -id "$main" -notype _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+[[ $icons == *"Icon (64 x 64)"* ]] || fail "the window's icon has no 64 x 64 picture: $icons"
+note "the window icon comes in $icons"
 
 # Over the keypad the pointer is the 64 x 64 hand with its fingertip, the hot spot, at (14, 2).
 hover "$main" $((2 * (16 + 16))) $((2 * (136 + 16)))

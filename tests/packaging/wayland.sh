@@ -121,7 +121,7 @@ start_recording "$WORK/wayland.raw"
 PROGRAM_PID=$!
 platform=$(qt_platform "$PROGRAM_PID")
 [ "$platform" = libqxcb ] || fail "through the menu entry the program took $platform, not X11 (libqxcb)"
-tr '\0' '\n' <"/proc/$PROGRAM_PID/environ" | grep -qx QT_QPA_PLATFORM=xcb ||
+grep -qx QT_QPA_PLATFORM=xcb < <(tr '\0' '\n' <"/proc/$PROGRAM_PID/environ") ||
     fail "the launcher did not set QT_QPA_PLATFORM=xcb"
 main=$(wait_main_window)
 expect_start_cue "the menu entry on Wayland"
