@@ -48,5 +48,11 @@ int main(int argc, char *argv[])
     SoundOutput soundOutput;
     Form3 mainWindow(options, wavPlayerFactory(soundOutput), QuestionGenerator());
     mainWindow.show();
-    return app.exec();
+    const int status = app.exec();
+    // Nothing is saved at the end (option.dat is written when the settings window closes),
+    // so the program ends here without taking Qt's sound layer down: Qt 6.4 closes its
+    // PulseAudio connection at exit without the lock its own thread takes, which now and
+    // then aborted the program on its way out.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
