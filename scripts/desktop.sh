@@ -1,5 +1,5 @@
-# A desktop for the tests: Xvfb with openbox, and a PulseAudio server with one null sink
-# whose monitor the tests record. Source it, then start_desktop / stop_desktop.
+# A desktop for the tests: Xvfb with openbox, a session bus, and a PulseAudio server with one
+# null sink whose monitor the tests record. Source it, then start_desktop / stop_desktop.
 
 start_desktop() {
     DESKTOP_DIR=$(mktemp -d /tmp/tsifrokhod-desktop.XXXXXX)
@@ -27,6 +27,17 @@ start_desktop() {
         sleep 0.1
     done
 
+    # A session bus, as every desktop has. Without one, the first program on the display
+    # would start a bus of its own through X11 autolaunch, and its first calls on it (the
+    # accessibility bridge's) would wait while that bus and its services come up.
+    local bus
+    if bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile 2>/dev/null); then
+        export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+        DESKTOP_DBUS_PID=$(sed -n 2p <<<"$bus")
+    else
+        echo "Сеансовая шина D-Bus не запустилась." >&2
+    fi
+
     export XDG_RUNTIME_DIR="$DESKTOP_DIR/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     # The sound server gets no display, and a session bus address of its own where no bus
@@ -53,6 +64,7 @@ stop_desktop() {
     if [ -n "${XDG_RUNTIME_DIR:-}" ] && [ -f "$XDG_RUNTIME_DIR/pulse/pid" ]; then
         kill "$(cat "$XDG_RUNTIME_DIR/pulse/pid")" 2>/dev/null || true
     fi
+    [ -n "${DESKTOP_DBUS_PID:-}" ] && kill "$DESKTOP_DBUS_PID" 2>/dev/null || true
     [ -n "${OPENBOX_PID:-}" ] && kill "$OPENBOX_PID" 2>/dev/null || true
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
     wait 2>/dev/null || true

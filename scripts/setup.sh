@@ -15,7 +15,8 @@ RUN_PACKAGES=(
 # if its launcher did not ask for X11; the screen reader with the accessibility bus and its
 # Python binding; D-Bus's X11 launcher (the sound tests must hold with it installed), and a
 # load generator to show that the tests that record sound hold on a busy machine; the
-# formatter and the two linters.
+# formatter and the two linters; the debugger that shows where a program that does not end
+# waits.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
@@ -26,6 +27,7 @@ TEST_PACKAGES=(
     orca at-spi2-core python3-pyatspi procps
     dbus-x11 stress-ng
     clang-format clang-tidy cppcheck
+    gdb
 )
 # What building the Debian package needs besides RUN_PACKAGES: dpkg-shlibdeps finds the
 # libraries the program links, and gzip packs the manual and the changelog.

@@ -137,10 +137,29 @@ wait_program_exit() {
         program_running || break
         sleep 0.1
     done
-    program_running && fail "the program is still running ${E2E_TIMEOUT} s later"
+    if program_running; then
+        describe_hung_program
+        fail "the program is still running ${E2E_TIMEOUT} s later"
+    fi
     PROGRAM_STATUS=0
     wait "$PROGRAM_PID" || PROGRAM_STATUS=$?
     PROGRAM_PID=
+}
+
+# describe_hung_program: what a program that does not end is doing, for the failure report:
+# its windows, whether the window manager is there, and where each of its threads waits.
+describe_hung_program() {
+    echo "--- the program's windows still on the screen:" >&2
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
+        echo "$id $(xdotool getwindowname "$id" 2>/dev/null || true)" >&2
+    done
+    echo "--- window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1 || true)" >&2
+    if command -v gdb >/dev/null; then
+        echo "--- the program's threads:" >&2
+        timeout 60 gdb -p "$PROGRAM_PID" -batch -ex "thread apply all bt 12" 2>&1 |
+            grep -E '^(Thread|#)' >&2 || true
+    fi
 }
 
 # close_main_window ID: closes the main window as a user would (Alt+F4 through the window
