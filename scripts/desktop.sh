@@ -5,27 +5,28 @@ start_desktop() {
     DESKTOP_DIR=$(mktemp -d /tmp/tsifrokhod-desktop.XXXXXX)
     chmod 700 "$DESKTOP_DIR"
 
-    local display
-    for display in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
+    # Xvfb picks a free display number itself and writes it to the pipe, so that another
+    # server starting at the same moment cannot take the same one. A server that is gone
+    # again at once is started anew, up to three times.
+    local number="$DESKTOP_DIR/display" display= attempt i
+    for attempt in 1 2 3; do
+        : >"$number"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >"$DESKTOP_DIR/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        for i in $(seq 1 300); do
+            [ -s "$number" ] && break
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        display=$(tr -dc 0-9 <"$number")
+        [ -n "$display" ] && DISPLAY=":$display" xdpyinfo >/dev/null 2>&1 && break
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
+        XVFB_PID= display=
     done
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$DESKTOP_DIR/xvfb.log" 2>&1 &
-    XVFB_PID=$!
+    [ -n "$display" ] || { echo "Xvfb не запустился:" >&2; cat "$DESKTOP_DIR/xvfb.log" >&2; return 1; }
     export DISPLAY=":$display"
-    local i
-    for i in $(seq 1 100); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb не запустился" >&2; cat "$DESKTOP_DIR/xvfb.log" >&2; return 1; }
-    openbox >"$DESKTOP_DIR/openbox.log" 2>&1 &
-    OPENBOX_PID=$!
-    # A test that maps its window before the window manager has taken over the screen would
-    # see it placed and framed differently.
-    for i in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
+    start_window_manager || return 1
 
     # A session bus, as every desktop has. Without one, the first program on the display
     # would start a bus of its own through X11 autolaunch, and its first calls on it (the
@@ -58,6 +59,36 @@ start_desktop() {
         echo "Звуковой сервер не запустился; тесты со звуком об этом сообщат." >&2
     fi
     echo "Рабочий стол для тестов: DISPLAY=$DISPLAY, звук: ${TSIFROKHOD_SOUND_SERVER:-нет}"
+}
+
+# openbox, once it has named itself on the root window; a window mapped before that would be
+# placed and framed differently, and Alt+F4 would go nowhere. One that ends before it is up
+# is started again, up to three times; a busy machine may take a while.
+start_window_manager() {
+    local attempt i status
+    for attempt in 1 2 3; do
+        openbox >"$DESKTOP_DIR/openbox.log" 2>&1 &
+        OPENBOX_PID=$!
+        for i in $(seq 1 600); do
+            if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+                sleep 0.5
+                return 0
+            fi
+            kill -0 "$OPENBOX_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$OPENBOX_PID" 2>/dev/null; then
+            echo "openbox не поднялся за 60 с:" >&2
+            cat "$DESKTOP_DIR/openbox.log" >&2
+            return 1
+        fi
+        status=0
+        wait "$OPENBOX_PID" 2>/dev/null || status=$?
+        echo "openbox завершился с кодом $status, не поднявшись (попытка $attempt):" >&2
+        cat "$DESKTOP_DIR/openbox.log" >&2
+        OPENBOX_PID=
+    done
+    return 1
 }
 
 stop_desktop() {

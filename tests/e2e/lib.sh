@@ -48,6 +48,14 @@ e2e_begin() {
     [ -n "${DISPLAY:-}" ] ||
         fail "DISPLAY is not set: these tests need an X server (./test.sh starts Xvfb with openbox)"
     xdpyinfo >/dev/null 2>&1 || fail "cannot reach the X display $DISPLAY"
+    # Alt+F4 and the activation of a window go through the window manager.
+    local i
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        fail "no window manager runs on $DISPLAY (./test.sh starts openbox)"
     [ -x "$PROGRAM" ] || fail "the program $PROGRAM is missing"
     local file
     for file in hello.wav Good.wav bum.wav; do
