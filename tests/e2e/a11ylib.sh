@@ -80,6 +80,31 @@ a11y_wait() {
     done
 }
 
+# a11y_display: Xvfb with openbox, made DISPLAY. Xvfb picks a free display number and writes
+# it to the pipe. A display that is gone before openbox has opened it (seen on a machine where
+# other runs started and ended their own servers meanwhile) is started anew, up to three times.
+a11y_display() {
+    local number="$SESSION/display" attempt
+    for attempt in 1 2 3; do
+        : >"$number"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >"$SESSION/xvfb.log" 2>&1 &
+        A11Y_XVFB_PID=$!
+        a11y_wait 30 test -s "$number" || fail "Xvfb named no display: $(cat "$SESSION/xvfb.log")"
+        export DISPLAY=":$(tr -dc 0-9 <"$number")"
+        if a11y_wait 30 xdpyinfo; then
+            openbox >"$SESSION/openbox.log" 2>&1 &
+            A11Y_OPENBOX_PID=$!
+            a11y_wait 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' && return 0
+        fi
+        note "the display $DISPLAY did not come up with openbox (attempt $attempt):" \
+            "$(cat "$SESSION/openbox.log"); Xvfb: $(cat "$SESSION/xvfb.log")"
+        stop_process "${A11Y_OPENBOX_PID:-}"
+        stop_process "$A11Y_XVFB_PID"
+        A11Y_OPENBOX_PID= A11Y_XVFB_PID=
+    done
+    fail "Xvfb with openbox did not come up"
+}
+
 a11y_begin() {
     local tool
     for tool in Xvfb openbox dbus-daemon dbus-send xdpyinfo xdotool; do
@@ -100,21 +125,12 @@ a11y_begin() {
         XDG_CACHE_HOME="$SESSION/home/.cache"
     unset SESSION_MANAGER XDG_SESSION_TYPE WAYLAND_DISPLAY
 
-    # Xvfb picks a free display number and writes it to the pipe.
-    local number="$SESSION/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >"$SESSION/xvfb.log" 2>&1 &
-    a11y_wait 30 test -s "$number" || fail "Xvfb named no display: $(cat "$SESSION/xvfb.log")"
-    export DISPLAY=":$(tr -dc 0-9 <"$number")"
-    a11y_wait 30 xdpyinfo || fail "Xvfb did not start on $DISPLAY"
+    a11y_display
 
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION/bus"
     dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >"$SESSION/dbus.log" 2>&1 &
     a11y_wait 30 dbus-send --session --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId ||
         fail "the D-Bus session did not start: $(cat "$SESSION/dbus.log")"
-
-    openbox >"$SESSION/openbox.log" 2>&1 &
-    a11y_wait 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-        fail "openbox did not come up on $DISPLAY: $(cat "$SESSION/openbox.log"); Xvfb: $(cat "$SESSION/xvfb.log")"
 
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$SESSION/atspi.log" 2>&1 &
     a11y_wait 30 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress ||
