@@ -108,7 +108,6 @@ QLineEdit *makeFactorBox(QWidget *parent, const char *name, const QString &acces
     box->setAccessibleName(accessibleName);
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignCenter);
-    box->setFont(windowFont(kSansSerif, 18, true));
     box->setCursor(Qt::ArrowCursor);
     return box;
 }
@@ -140,8 +139,17 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     setWindowTitle(kCaption);
     setWindowIcon(pictureIcon(QStringLiteral("calculator")));
     setAccessibleName(kCaption);
-
-    createControls();
+    // The answer and factor boxes' font is the window's own; they inherit it.
+    setFont(windowFont(kSansSerif, 18, true));
+    {
+        // A line edit lays out its empty text in Qt's default font the moment it is made, before
+        // it takes the window's font. With the window's font as the default for that moment, the
+        // default font's face, which this window never shows, is never loaded.
+        const QFont defaultFont = QGuiApplication::font();
+        QGuiApplication::setFont(font());
+        createControls();
+        QGuiApplication::setFont(defaultFont);
+    }
     placeControls();
     connectControls();
 
@@ -207,7 +215,6 @@ void Form3::createQuestion()
     Text3 = new AnswerBox(this);
     Text3->setObjectName(QStringLiteral("Text3"));
     Text3->setAccessibleName(QStringLiteral("Ответ"));
-    Text3->setFont(windowFont(kSansSerif, 18, true));
     Text3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Text3->setMaxLength(kAnswerMaxLength);
     Text3->setCursor(Qt::WhatsThisCursor);

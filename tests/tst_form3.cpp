@@ -22,6 +22,7 @@ private slots:
     void geometry();
     void autoSizedLabels();
     void looks();
+    void defaultFontKept();
     void cursorsAndTips_data();
     void cursorsAndTips();
     void accessibleNames();
@@ -228,6 +229,18 @@ void TestForm3::looks()
         // The substitute is a real face with Arial's metrics.
         QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
     }
+}
+
+void TestForm3::defaultFontKept()
+{
+    // The window makes its controls with its own font standing in as Qt's default; once it is
+    // made, the default is back for the message boxes and dialogs that show it.
+    const QFont before = QApplication::font();
+    Form3Fixture f;
+    QCOMPARE(QApplication::font(), before);
+    QWidget other;
+    QCOMPARE(other.font(), before);
+    QCOMPARE(f.control("Text1")->font().pointSizeF(), 18.0);
 }
 
 void TestForm3::cursorsAndTips_data()
