@@ -48,25 +48,33 @@ def _chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def write_indexed_png(path, pixels, max_colours=256):
-    """pixels: side*side RGBA tuples, row by row.  Writes a palette PNG."""
-    side = math.isqrt(len(pixels))
-    assert side * side == len(pixels)
+def side_by_side(pictures):
+    """Square pictures of one size, left to right, as one picture's pixels."""
+    side = math.isqrt(len(pictures[0]))
+    return [picture[y * side + x] for y in range(side) for picture in pictures for x in range(side)]
+
+
+def write_indexed_png(path, pixels, max_colours=256, width=None):
+    """pixels: RGBA tuples, row by row, of a square picture or of one `width` wide.
+    Writes a palette PNG."""
+    width = width or math.isqrt(len(pixels))
+    height = len(pixels) // width
+    assert width * height == len(pixels)
     colours = sorted(set(pixels), key=lambda c: (c[3] == 255, c))
     if len(colours) > max_colours:
         raise ValueError("%s: %d colours, at most %d allowed"
                          % (os.path.basename(path), len(colours), max_colours))
     index = {c: i for i, c in enumerate(colours)}
     raw = bytearray()
-    for y in range(side):
+    for y in range(height):
         raw.append(0)                               # filter type: none
-        raw.extend(index[pixels[y * side + x]] for x in range(side))
+        raw.extend(index[pixels[y * width + x]] for x in range(width))
     plte = b"".join(bytes(c[:3]) for c in colours)
     alphas = [c[3] for c in colours]
     while alphas and alphas[-1] == 255:             # opaque entries need no tRNS byte
         alphas.pop()
     png = b"\x89PNG\r\n\x1a\n"
-    png += _chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 3, 0, 0, 0))
+    png += _chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0))
     png += _chunk(b"PLTE", plte)
     if alphas:
         png += _chunk(b"tRNS", bytes(alphas))
@@ -814,11 +822,19 @@ def main():
     # name.png at 1x, and name@2x.png beside it for screens at 200 % (Qt picks it there)
     for scale, suffix in ((1, ""), (2, "@2x")):
         set_scale(scale)
+        drawn = {}
         for name, draw, limit in jobs:
             file_name = name + suffix + ".png"
             pixels = reduce_colours(draw(), limit)
+            drawn[name] = pixels
             n = write_indexed_png(os.path.join(OUT_DIR, file_name), pixels, limit)
             print("%-18s %3d colours" % (file_name, n))
+        # The keypad reads its ten digits as one picture, 0 to 9 from the left, and cuts it up:
+        # one file to open and decode instead of ten.
+        file_name = "digits" + suffix + ".png"
+        n = write_indexed_png(os.path.join(OUT_DIR, file_name),
+                              side_by_side([drawn["digit%d" % d] for d in range(10)]), 256, 10 * OUT)
+        print("%-18s %3d colours, the ten digits side by side" % (file_name, n))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "common/handcursor.h"
 
+#include "common/pictures.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -30,10 +32,10 @@ QImage sampled(const QImage &picture, int side)
 QCursor handCursorForRatio(qreal devicePixelRatio)
 {
     if (devicePixelRatio <= 1.0)
-        return QCursor(QPixmap(QStringLiteral(":/pictures/hand.png")), kHotSpot.x(), kHotSpot.y());
+        return QCursor(readPicture(QStringLiteral("hand"), false), kHotSpot.x(), kHotSpot.y());
     // Qt's X11 code gives the window system the pixmap's own pixels and the hot spot as it is
     // passed here, in those pixels, whatever ratio the pixmap carries.
-    QPixmap twice(QStringLiteral(":/pictures/hand@2x.png"));
+    QPixmap twice = readPicture(QStringLiteral("hand"), true);
     twice.setDevicePixelRatio(2.0);
     if (devicePixelRatio == 2.0)
         return QCursor(twice, kHotSpotTwice.x(), kHotSpotTwice.y());

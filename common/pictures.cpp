@@ -1,6 +1,7 @@
 #include "common/pictures.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QScreen>
 
 namespace {
@@ -12,34 +13,84 @@ QString picturePath(const QString &name, bool twice)
 
 } // namespace
 
-QPixmap picturePixmap(const QString &name, qreal devicePixelRatio)
+QPixmap readPicture(const QString &name, bool twice)
 {
-    if (devicePixelRatio <= 1.0)
-        return QPixmap(picturePath(name, false));
-    QPixmap twice(picturePath(name, true));
-    if (twice.isNull())
-        return QPixmap(picturePath(name, false));
-    twice.setDevicePixelRatio(2.0);
-    if (devicePixelRatio == 2.0)
-        return twice;
+    // Told the format, the reader takes Qt's own PNG decoder at once; left to find it out,
+    // it first loads every image format plugin to ask each whether the file is its kind.
+    QImageReader reader(picturePath(name, twice), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+namespace {
+
+// The 2x picture scaled smoothly to the pixels of a screen at another ratio above 1.
+QPixmap scaledFromTwice(const QPixmap &twice, qreal devicePixelRatio)
+{
     const int side = qRound(twice.width() / 2.0 * devicePixelRatio);
     QPixmap scaled = twice.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(devicePixelRatio);
     return scaled;
 }
 
-QIcon pictureIcon(const QString &name)
+// The ratios of the screens that are neither 1 nor 2, each once.
+QList<qreal> otherRatios()
 {
-    QIcon icon(picturePath(name, false));
-    // Qt's icon holds pixmaps by ratio and, at a ratio it has none for, paints the 1x one
-    // scaled up; so a screen at 150 % gets a pixmap made for it.
     QList<qreal> ratios;
     for (const QScreen *screen : QGuiApplication::screens()) {
         const qreal ratio = screen->devicePixelRatio();
-        if (ratio > 1.0 && ratio != 2.0 && !ratios.contains(ratio)) {
+        if (ratio > 1.0 && ratio != 2.0 && !ratios.contains(ratio))
             ratios.append(ratio);
-            icon.addPixmap(picturePixmap(name, ratio));
-        }
     }
+    return ratios;
+}
+
+// What QIcon makes of a picture file by itself: the 1x picture, and the 2x one when the
+// application paints at a ratio above 1. Qt's icon holds pixmaps by ratio and, at a ratio it
+// has none for, paints the 1x one scaled up; so a screen at 150 % gets a pixmap made for it.
+QIcon iconOf(const QPixmap &once, const QPixmap &twice)
+{
+    QIcon icon(once);
+    if (twice.isNull())
+        return icon;
+    if (qApp->devicePixelRatio() > 1.0)
+        icon.addPixmap(twice);
+    for (const qreal ratio : otherRatios())
+        icon.addPixmap(scaledFromTwice(twice, ratio));
     return icon;
+}
+
+} // namespace
+
+QPixmap picturePixmap(const QString &name, qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 1.0)
+        return readPicture(name, false);
+    QPixmap twice = readPicture(name, true);
+    if (twice.isNull())
+        return readPicture(name, false);
+    twice.setDevicePixelRatio(2.0);
+    if (devicePixelRatio == 2.0)
+        return twice;
+    return scaledFromTwice(twice, devicePixelRatio);
+}
+
+QIcon pictureIcon(const QString &name)
+{
+    const QPixmap once = readPicture(name, false);
+    return iconOf(once,
+                  qApp->devicePixelRatio() > 1.0 || !otherRatios().isEmpty() ? readPicture(name, true) : QPixmap());
+}
+
+QList<QIcon> pictureIcons(const QString &name, int count)
+{
+    const QPixmap once = readPicture(name, false);
+    const QPixmap twice =
+        qApp->devicePixelRatio() > 1.0 || !otherRatios().isEmpty() ? readPicture(name, true) : QPixmap();
+    QList<QIcon> icons;
+    const int side = once.height();
+    for (int i = 0; i < count; ++i)
+        icons.append(iconOf(once.copy(i * side, 0, side, side),
+                            twice.isNull() ? QPixmap() : twice.copy(2 * i * side, 0, 2 * side, 2 * side)));
+    return icons;
 }

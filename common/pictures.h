@@ -7,6 +7,9 @@
 // The program's pictures in the resources, by name ("settings", "digit7"): name.png is drawn
 // for 100 % and name@2x.png, beside it, at twice the resolution for 200 %.
 
+// One of the two files of a picture as it is drawn, 1x or 2x; a null pixmap when it is missing.
+QPixmap readPicture(const QString &name, bool twice);
+
 // The picture for a screen with the given device pixel ratio, always 32 x 32
 // device-independent pixels: the 1x file up to ratio 1, the 2x file at 2, and the 2x file
 // scaled smoothly to the screen's own pixels for any other ratio, so that nothing is scaled
@@ -17,3 +20,7 @@ QPixmap picturePixmap(const QString &name, qreal devicePixelRatio);
 // screen has a ratio above 1 (Qt adds it by itself), and a pixmap made for each screen whose
 // ratio is neither 1 nor 2. Qt paints the one that fits the ratio it paints at.
 QIcon pictureIcon(const QString &name);
+
+// The pictures of a file that holds count of them side by side, each as pictureIcon() makes
+// it of a file of its own ("digits": the keypad's digits from 0 to 9).
+QList<QIcon> pictureIcons(const QString &name, int count);

@@ -256,11 +256,12 @@ void Form3::createVerdictBox()
 void Form3::createButtons()
 {
     const QCursor hand = handCursor();
+    const QList<QIcon> digits = pictureIcons(QStringLiteral("digits"), 10);
     for (int i = 0; i < 10; ++i) {
         auto *button = new FaceButton(this);
         button->setObjectName(QLatin1String(kKeypadNames[i]));
         button->setAccessibleName(QStringLiteral("Цифра %1").arg(QLatin1Char(kKeypadDigits[i])));
-        button->setIcon(pictureIcon(QStringLiteral("digit%1").arg(QLatin1Char(kKeypadDigits[i]))));
+        button->setIcon(digits.at(kKeypadDigits[i] - '0'));
         button->setAutoDefault(true);         // Enter on a focused button clicks it
         button->setFocusPolicy(Qt::TabFocus); // a click enters a digit and leaves the focus where it is
         button->setCursor(hand);
