@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(Options)
+Q_DECLARE_METATYPE(OptionsResult::Status)
 
 namespace {
 
@@ -144,6 +145,8 @@ private slots:
     void signs();
     void damaged_data();
     void damaged();
+    void message_data();
+    void message();
 
     void firstStartCreatesDefaults();
     void readsExistingFile();
@@ -192,8 +195,8 @@ void TestOptions::line()
     QCOMPARE(optionsLine(options), line);
 
     // What is written reads back the same.
-    const OptionsParse parse = parseOptions(line);
-    QVERIFY(parse.ok);
+    const OptionsResult parse = parseOptions(line);
+    QCOMPARE(parse.status, OptionsResult::Status::Read);
     QCOMPARE(parse.options, options);
 }
 
@@ -228,8 +231,8 @@ void TestOptions::parse()
 {
     QFETCH(QByteArray, content);
     QFETCH(Options, options);
-    const OptionsParse parse = parseOptions(content);
-    QVERIFY2(parse.ok, qPrintable(parse.problem));
+    const OptionsResult parse = parseOptions(content);
+    QVERIFY2(parse.ok(), qPrintable(parse.reason));
     QCOMPARE(parse.options, options);
 }
 
@@ -263,8 +266,8 @@ void TestOptions::signs()
 
     // The same item as the first and as the last of the five.
     const QByteArray content = item + ",1,1,1," + item + "\r\n";
-    const OptionsParse parse = parseOptions(content);
-    QVERIFY2(parse.ok, qPrintable(parse.problem));
+    const OptionsResult parse = parseOptions(content);
+    QVERIFY2(parse.ok(), qPrintable(parse.reason));
     QCOMPARE(parse.options, make(value, 1, 1, 1, value));
 }
 
@@ -287,18 +290,56 @@ void TestOptions::damaged()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, reasonPart);
-    const OptionsParse parse = parseOptions(content);
-    QVERIFY(!parse.ok);
-    QVERIFY2(parse.problem.contains(reasonPart), qPrintable(parse.problem));
+    const OptionsResult parse = parseOptions(content);
+    QCOMPARE(parse.status, OptionsResult::Status::Damaged);
+    QVERIFY2(parse.reason.contains(reasonPart), qPrintable(parse.reason));
+}
+
+void TestOptions::message_data()
+{
+    using Status = OptionsResult::Status;
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message"); // what the pupil's message box says
+
+    QTest::newRow("read: no message") << Status::Read << QString() << true << QString();
+    QTest::newRow("created: no message") << Status::Created << QString() << true << QString();
+    QTest::newRow("saved: no message") << Status::Saved << QString() << true << QString();
+    QTest::newRow("damaged file")
+        << Status::Damaged << QStringLiteral("в нём 4 из пяти чисел") << false
+        << QStringLiteral("Файл настроек option.dat повреждён: в нём 4 из пяти чисел.\n\n"
+                          "Программа запущена с настройками по умолчанию. Исправить файл можно в окне «Настройки»: "
+                          "при выходе из него файл будет записан заново.");
+    QTest::newRow("file not created")
+        << Status::NotCreated << QStringLiteral("на его месте находится папка с тем же именем") << false
+        << QStringLiteral("Не удалось создать файл настроек option.dat: на его месте находится папка с тем же "
+                          "именем.\n\nПрограмма запущена с настройками по умолчанию.");
+    QTest::newRow("file not saved")
+        << Status::NotSaved << QStringLiteral("файл защищён от записи") << false
+        << QStringLiteral("Не удалось сохранить настройки в файл option.dat: файл защищён от записи.\n\n"
+                          "Новые настройки действуют до закрытия программы.");
+}
+
+void TestOptions::message()
+{
+    QFETCH(OptionsResult::Status, status);
+    QFETCH(QString, reason);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    OptionsResult result;
+    result.status = status;
+    result.reason = reason;
+    QCOMPARE(result.ok(), ok);
+    QCOMPARE(result.message(), message);
 }
 
 void TestOptions::firstStartCreatesDefaults()
 {
-    Options options = make(1, 2, 3, 4, 5);
-    const OptionsLoad load = LoadOptions(options, path());
-    QCOMPARE(load.status, OptionsLoad::Status::Created);
-    QVERIFY(load.message.isEmpty());
-    QCOMPARE(options, defaultOptions());
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Created);
+    QVERIFY(load.message().isEmpty());
+    QCOMPARE(load.options, defaultOptions());
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,99\r\n"));
     QCOMPARE(QFileInfo(path()).size(), 14);
 }
@@ -306,10 +347,9 @@ void TestOptions::firstStartCreatesDefaults()
 void TestOptions::readsExistingFile()
 {
     writeFile(path(), "16777215,0,1,0,20\r\n");
-    Options options;
-    const OptionsLoad load = LoadOptions(options, path());
-    QCOMPARE(load.status, OptionsLoad::Status::Read);
-    QCOMPARE(options, make(16777215, 0, 0, 1, 20));
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Read);
+    QCOMPARE(load.options, make(16777215, 0, 0, 1, 20));
     QCOMPARE(readFile(path()), QByteArray("16777215,0,1,0,20\r\n"));
 }
 
@@ -325,35 +365,36 @@ void TestOptions::damagedFileIsLeftAlone()
 {
     QFETCH(QByteArray, content);
     writeFile(path(), content);
-    Options options;
-    const OptionsLoad load = LoadOptions(options, path());
-    QCOMPARE(load.status, OptionsLoad::Status::Damaged);
-    QVERIFY(load.message.contains(QStringLiteral("option.dat")));
-    QCOMPARE(options, defaultOptions());
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Damaged);
+    QVERIFY(load.message().contains(QStringLiteral("option.dat")));
+    QCOMPARE(load.options, defaultOptions());
     QCOMPARE(readFile(path()), content);
 }
 
 void TestOptions::folderNamedLikeTheFile()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("option.dat")));
-    Options options;
-    const OptionsLoad load = LoadOptions(options, path());
-    QCOMPARE(load.status, OptionsLoad::Status::NotCreated);
-    QVERIFY(load.message.contains(QStringLiteral("option.dat")));
-    QVERIFY(load.message.contains(QStringLiteral("папка")));
-    QCOMPARE(options, defaultOptions());
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::NotCreated);
+    QVERIFY(load.message().contains(QStringLiteral("option.dat")));
+    QVERIFY(load.message().contains(QStringLiteral("папка")));
+    QCOMPARE(load.options, defaultOptions());
     QVERIFY(QFileInfo(path()).isDir());
 
-    QVERIFY(!SaveOptions(options, path()).isEmpty());
+    const OptionsResult save = SaveOptions(load.options, path());
+    QCOMPARE(save.status, OptionsResult::Status::NotSaved);
+    QVERIFY(!save.reason.isEmpty());
 }
 
 void TestOptions::saveReplacesLongerFile()
 {
     writeFile(path(), "255,1,1,1,99,7,8,9\r\nmore lines\r\n");
-    Options options;
-    QCOMPARE(LoadOptions(options, path()).status, OptionsLoad::Status::Read);
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Read);
+    Options options = load.options;
     options.TestCount = 20;
-    QCOMPARE(SaveOptions(options, path()), QString());
+    QCOMPARE(SaveOptions(options, path()).status, OptionsResult::Status::Saved);
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,20\r\n"));
 }
 
@@ -362,23 +403,24 @@ void TestOptions::saveRefusesReadOnlyFile()
     writeFile(path(), "255,1,1,1,99\r\n");
     QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadUser));
     Options options = make(0, 0, 0, 0, 10);
-    const QString error = SaveOptions(options, path());
-    QVERIFY(!error.isEmpty());
-    QVERIFY(error.contains(QStringLiteral("защищён")));
+    const OptionsResult save = SaveOptions(options, path());
+    QCOMPARE(save.status, OptionsResult::Status::NotSaved);
+    QVERIFY(save.reason.contains(QStringLiteral("защищён")));
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,99\r\n"));
 }
 
 void TestOptions::saveIntoMissingFolderFails()
 {
-    const QString error = SaveOptions(defaultOptions(), m_dir->filePath(QStringLiteral("no/such/option.dat")));
-    QVERIFY(!error.isEmpty());
+    const OptionsResult save = SaveOptions(defaultOptions(), m_dir->filePath(QStringLiteral("no/such/option.dat")));
+    QCOMPARE(save.status, OptionsResult::Status::NotSaved);
+    QVERIFY(!save.reason.isEmpty());
 }
 
 void TestOptions::saveLeavesNoTemporaryFiles()
 {
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(SaveOptions(make(i, 1, 1, 1, 10), path()), QString());
+        QCOMPARE(SaveOptions(make(i, 1, 1, 1, 10), path()).status, OptionsResult::Status::Saved);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     QCOMPARE(readFile(path()), QByteArray("2,1,1,1,10\r\n"));
 }
@@ -504,7 +546,9 @@ void TestOptions::saveWhereTheFolderIsHostile()
         QVERIFY2(run.finished, qPrintable(run.errors));
         saved = run.printed;
     } else {
-        saved = SaveOptions(make(16777215, 0, 0, 1, 20), file);
+        const OptionsResult save = SaveOptions(make(16777215, 0, 0, 1, 20), file);
+        QCOMPARE(save.status, reason.isEmpty() ? OptionsResult::Status::Saved : OptionsResult::Status::NotSaved);
+        saved = save.reason;
     }
     QCOMPARE(saved, reason);
     // The reason completes the settings window's sentence.
@@ -602,9 +646,9 @@ void TestOptions::loadRemovesLeftoverTemporaryFile()
         QVERIFY(QFile::link(target, leftover));
     }
 
-    Options options;
-    QCOMPARE(LoadOptions(options, path()).status, OptionsLoad::Status::Read);
-    QCOMPARE(options, make(16777215, 0, 0, 1, 20));
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Read);
+    QCOMPARE(load.options, make(16777215, 0, 0, 1, 20));
     QCOMPARE(QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink(), !removed);
     QCOMPARE(readFile(path()), QByteArray("16777215,0,1,0,20\r\n"));
     if (kind == QLatin1String("link"))
@@ -614,8 +658,7 @@ void TestOptions::loadRemovesLeftoverTemporaryFile()
 void TestOptions::loadRemovesLeftoverBeforeCreating()
 {
     writeFile(path(QStringLiteral("option.dat.XyZabc")), "255,1,");
-    Options options;
-    QCOMPARE(LoadOptions(options, path()).status, OptionsLoad::Status::Created);
+    QCOMPARE(LoadOptions(path()).status, OptionsResult::Status::Created);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,99\r\n"));
 }

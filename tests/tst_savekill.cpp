@@ -22,7 +22,7 @@ void TestSaveKill::killedWhileSaving()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("option.dat"));
-    QCOMPARE(SaveOptions(defaultOptions(), file), QString());
+    QCOMPARE(SaveOptions(defaultOptions(), file).status, OptionsResult::Status::Saved);
 
     const QByteArray writer = QByteArray(TSIFROKHOD_OPTIONS_WRITER);
     const QByteArray lineA("255,1,1,1,99\r\n");
@@ -69,8 +69,7 @@ void TestSaveKill::killedWhileSaving()
         // The next start reads it, and clears away the temporary file a kill may have left.
         const int leftBehind = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - 1;
         leftovers += leftBehind;
-        Options options;
-        QCOMPARE(LoadOptions(options, file).status, OptionsLoad::Status::Read);
+        QCOMPARE(LoadOptions(file).status, OptionsResult::Status::Read);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     }
     // The kills did land in the middle of the writing loop, on both lines.
