@@ -128,6 +128,135 @@ bool fillUp(const QString &path)
     return error == ENOSPC;
 }
 
+// A copy of the optionsfile helper that every user may run, with the test folder opened to
+// every user too, so that the helper can run there as the user nobody.
+struct SharedHelper
+{
+    explicit SharedHelper(const QString &testFolder);
+
+    QTemporaryDir bin;
+    QString path;        // the copy
+    QString failure;     // why the copy could not be made; empty when it was
+    QString unreachable; // which folders the user nobody cannot pass through; empty when none
+};
+
+SharedHelper::SharedHelper(const QString &testFolder)
+    : path(bin.filePath(QStringLiteral("optionsfile")))
+{
+    if (!bin.isValid() || !QFile::copy(QStringLiteral(TSIFROKHOD_OPTIONS_FILE), path)) {
+        failure = QStringLiteral("cannot copy the optionsfile helper to ") + path;
+        return;
+    }
+    for (const QString &name : {bin.path(), path, testFolder}) {
+        if (::chmod(nativePath(name).constData(), 0755) != 0) {
+            failure = QStringLiteral("cannot open %1 to every user: %2")
+                          .arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+    }
+    const QStringList closed = closedToOthers(testFolder) + closedToOthers(bin.path());
+    if (!closed.isEmpty())
+        unreachable = QStringLiteral("the user nobody cannot reach the test folders: ") + closed.join(u' ');
+}
+
+// Why this machine cannot make a place of the hostile-folder table; empty when it can.
+QString whyThePlaceCannotBeMade(const QString &place)
+{
+    if (place.contains(QLatin1String("root's")) && ::geteuid() != 0)
+        return QStringLiteral("only root can give a file to another user");
+    QString why;
+    if (place.contains(QLatin1String("file system")) && !privateMounts(&why))
+        return why;
+    if (place == QLatin1String("full device") && !QFileInfo::exists(QStringLiteral("/dev/full")))
+        return QStringLiteral("this system has no /dev/full");
+    return {};
+}
+
+// A small file system mounted on the folder, full or read-only, with or without the old file.
+void makeSmallFileSystem(const QString &place, const QString &folder, const QString &file)
+{
+    const QByteArray folderName = nativePath(folder);
+    QVERIFY2(::mount("tmpfs", folderName.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") == 0,
+             std::strerror(errno));
+    if (!place.endsWith(QLatin1String("no file")))
+        writeFile(file, kOldLine);
+    if (place.startsWith(QLatin1String("full")))
+        QVERIFY(fillUp(folder + QStringLiteral("/filler")));
+    else
+        QVERIFY2(::mount(nullptr, folderName.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+                 std::strerror(errno));
+}
+
+// Makes the folder and option.dat in it as the place says; the file's owner, where the place
+// gives it one, is `user`. Where the place has no option.dat in the folder, `file` is moved.
+void makePlace(const QString &place, const QString &folder, QString &file, uid_t user)
+{
+    const QByteArray folderName = nativePath(folder);
+    const QByteArray fileName = nativePath(file);
+    if (place.contains(QLatin1String("file system"))) {
+        makeSmallFileSystem(place, folder, file);
+    } else if (place == QLatin1String("own folder")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(folderName.constData(), user, user), 0);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+    } else if (place == QLatin1String("read-only folder, own file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    } else if (place == QLatin1String("sticky folder, root's file open to all")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0666), 0);
+        QCOMPARE(::chmod(folderName.constData(), 01777), 0);
+    } else if (place == QLatin1String("read-only folder, no file")) {
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    } else if (place == QLatin1String("open folder, root's file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0644), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
+    } else if (place == QLatin1String("open folder, read-only own file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
+    } else if (place == QLatin1String("read-only file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
+    } else if (place == QLatin1String("folder named like the file")) {
+        QVERIFY(QDir().mkdir(file));
+    } else if (place == QLatin1String("missing folder")) {
+        file = folder + QStringLiteral("/no/such/option.dat");
+    } else if (place == QLatin1String("full device")) {
+        file = QStringLiteral("/dev/full");
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown place ") + place));
+    }
+}
+
+// Saves the options the optionsfile helper saves, in this process or as the user nobody
+// through the helper; `reason` is what the save returned.
+void saveAt(const QString &file, const QString &helper, bool asNobody, QString &reason)
+{
+    if (asNobody) {
+        const HelperRun run = runHelper(helper, QStringLiteral("save"), file, true);
+        QVERIFY2(run.finished, qPrintable(run.errors));
+        reason = run.printed;
+    } else {
+        const OptionsResult save = SaveOptions(make(16777215, 0, 0, 1, 20), file);
+        QCOMPARE(save.status, save.reason.isEmpty() ? OptionsResult::Status::Saved : OptionsResult::Status::NotSaved);
+        reason = save.reason;
+    }
+}
+
+// No temporary file is left behind in the folder, whatever happened.
+void expectNoTemporaryFile(const QString &folder)
+{
+    const QStringList left =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : left)
+        QVERIFY2(name == QLatin1String("option.dat") || name == QLatin1String("filler") || name == QLatin1String("no"),
+                 qPrintable(name));
+}
+
 } // namespace
 
 class TestOptions : public QObject
@@ -464,92 +593,28 @@ void TestOptions::saveWhereTheFolderIsHostile()
     QFETCH(QString, reason);
     QFETCH(QByteArray, content);
     const bool root = ::geteuid() == 0;
-    const uid_t user = root && asNobody ? kNobody : ::geteuid();
-    if (place.contains(QLatin1String("root's")) && !root)
-        QSKIP("only root can give a file to another user");
+    const QString cannot = whyThePlaceCannotBeMade(place);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
 
-    // The helper saves from a copy that every user may run.
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    const QString helper = bin.filePath(QStringLiteral("optionsfile"));
-    QVERIFY(QFile::copy(QStringLiteral(TSIFROKHOD_OPTIONS_FILE), helper));
-    QCOMPARE(::chmod(nativePath(bin.path()).constData(), 0755), 0);
-    QCOMPARE(::chmod(nativePath(helper).constData(), 0755), 0);
-    QCOMPARE(::chmod(nativePath(m_dir->path()).constData(), 0755), 0);
-    if (asNobody && root) {
-        const QStringList closed = closedToOthers(m_dir->path()) + closedToOthers(bin.path());
-        if (!closed.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("the user nobody cannot reach the test folders: ") + closed.join(u' ')));
-    }
+    const SharedHelper helper(m_dir->path());
+    QVERIFY2(helper.failure.isEmpty(), qPrintable(helper.failure));
+    if (asNobody && root && !helper.unreachable.isEmpty())
+        QSKIP(qPrintable(helper.unreachable));
 
     const QString folder = m_dir->filePath(QStringLiteral("folder"));
     QVERIFY(QDir().mkdir(folder));
-    QString file = folder + QStringLiteral("/option.dat");
     const QByteArray folderName = nativePath(folder);
-    const QByteArray fileName = nativePath(file);
     auto unmount = qScopeGuard([&] { ::umount2(folderName.constData(), MNT_DETACH); });
-
-    if (place.contains(QLatin1String("file system"))) {
-        QString why;
-        if (!privateMounts(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY2(::mount("tmpfs", folderName.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") == 0,
-                 std::strerror(errno));
-        if (!place.endsWith(QLatin1String("no file")))
-            writeFile(file, kOldLine);
-        if (place.startsWith(QLatin1String("full")))
-            QVERIFY(fillUp(folder + QStringLiteral("/filler")));
-        else
-            QVERIFY2(::mount(nullptr, folderName.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
-                     std::strerror(errno));
-    } else if (place == QLatin1String("own folder")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chown(folderName.constData(), user, user), 0);
-        QCOMPARE(::chown(fileName.constData(), user, user), 0);
-    } else if (place == QLatin1String("read-only folder, own file")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chown(fileName.constData(), user, user), 0);
-        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
-    } else if (place == QLatin1String("sticky folder, root's file open to all")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chmod(fileName.constData(), 0666), 0);
-        QCOMPARE(::chmod(folderName.constData(), 01777), 0);
-    } else if (place == QLatin1String("read-only folder, no file")) {
-        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
-    } else if (place == QLatin1String("open folder, root's file")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chmod(fileName.constData(), 0644), 0);
-        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
-    } else if (place == QLatin1String("open folder, read-only own file")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chown(fileName.constData(), user, user), 0);
-        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
-        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
-    } else if (place == QLatin1String("read-only file")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
-    } else if (place == QLatin1String("folder named like the file")) {
-        QVERIFY(QDir().mkdir(file));
-    } else if (place == QLatin1String("missing folder")) {
-        file = folder + QStringLiteral("/no/such/option.dat");
-    } else if (place == QLatin1String("full device")) {
-        file = QStringLiteral("/dev/full");
-        if (!QFileInfo(file).exists())
-            QSKIP("this system has no /dev/full");
-    } else {
-        QFAIL(qPrintable(QStringLiteral("unknown place ") + place));
-    }
+    QString file = folder + QStringLiteral("/option.dat");
+    makePlace(place, folder, file, root && asNobody ? kNobody : ::geteuid());
+    if (QTest::currentTestFailed())
+        return;
 
     QString saved;
-    if (asNobody) {
-        const HelperRun run = runHelper(helper, QStringLiteral("save"), file, true);
-        QVERIFY2(run.finished, qPrintable(run.errors));
-        saved = run.printed;
-    } else {
-        const OptionsResult save = SaveOptions(make(16777215, 0, 0, 1, 20), file);
-        QCOMPARE(save.status, reason.isEmpty() ? OptionsResult::Status::Saved : OptionsResult::Status::NotSaved);
-        saved = save.reason;
-    }
+    saveAt(file, helper.path, asNobody, saved);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(saved, reason);
     // The reason completes the settings window's sentence.
     QVERIFY(!reason.endsWith(u'.'));
@@ -561,32 +626,21 @@ void TestOptions::saveWhereTheFolderIsHostile()
         QCOMPARE(readFile(file), content);
     if (place == QLatin1String("folder named like the file"))
         QVERIFY(QFileInfo(file).isDir());
-    // No temporary file is left behind, whatever happened.
-    const QStringList left =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : left)
-        QVERIFY2(name == QLatin1String("option.dat") || name == QLatin1String("filler") || name == QLatin1String("no"),
-                 qPrintable(name));
+    expectNoTemporaryFile(folder);
 }
 
 void TestOptions::loadWithoutReadPermission()
 {
     if (::geteuid() != 0)
         QSKIP("only root can give a file to another user");
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    const QString helper = bin.filePath(QStringLiteral("optionsfile"));
-    QVERIFY(QFile::copy(QStringLiteral(TSIFROKHOD_OPTIONS_FILE), helper));
-    QCOMPARE(::chmod(nativePath(bin.path()).constData(), 0755), 0);
-    QCOMPARE(::chmod(nativePath(helper).constData(), 0755), 0);
-    QCOMPARE(::chmod(nativePath(m_dir->path()).constData(), 0755), 0);
-    const QStringList closed = closedToOthers(m_dir->path()) + closedToOthers(bin.path());
-    if (!closed.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("the user nobody cannot reach the test folders: ") + closed.join(u' ')));
+    const SharedHelper helper(m_dir->path());
+    QVERIFY2(helper.failure.isEmpty(), qPrintable(helper.failure));
+    if (!helper.unreachable.isEmpty())
+        QSKIP(qPrintable(helper.unreachable));
 
     writeFile(path(), kOldLine);
     QCOMPARE(::chmod(nativePath(path()).constData(), 0600), 0);
-    const HelperRun run = runHelper(helper, QStringLiteral("load"), path(), true);
+    const HelperRun run = runHelper(helper.path, QStringLiteral("load"), path(), true);
     QVERIFY2(run.finished, qPrintable(run.errors));
     QVERIFY2(run.printed.contains(QStringLiteral("повреждён: нет прав на его чтение.")), qPrintable(run.printed));
     QCOMPARE(readFile(path()), kOldLine);
