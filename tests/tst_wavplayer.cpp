@@ -143,7 +143,7 @@ QString writeLevel(const QTemporaryDir &dir, const QString &name, double seconds
 // two parts (a glide, a pause, a shorter glide) like a spoken word.
 QString rightAnswerCue(const QTemporaryDir &dir)
 {
-    const QString asset = QStringLiteral(TSIFROKHOD_SOURCE_DIR "/assets/sound/Good.wav");
+    QString asset = QStringLiteral(TSIFROKHOD_SOURCE_DIR "/assets/sound/Good.wav");
     if (QFileInfo(asset).isFile())
         return asset;
     const QString path = dir.filePath(QStringLiteral("Good.wav"));
@@ -658,14 +658,14 @@ private:
 // Opens an output on the test's server and starts recording what it plays.
 #define OPEN_LIVE_OUTPUT(output, recorder, dir)                                                                        \
     SoundOutput output;                                                                                                \
-    QVERIFY2(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs),                                                 \
+    QVERIFY2(spinUntil([&] { return (output).isOpen(); }, kWaitLimitMs),                                               \
              "the output did not open on the test's sound server");                                                    \
     Recorder recorder;                                                                                                 \
     {                                                                                                                  \
-        const QString problem = recorder.start(m_server->serverString(), (dir).filePath("monitor.raw"));               \
+        const QString problem = (recorder).start(m_server->serverString(), (dir).filePath("monitor.raw"));             \
         QVERIFY2(problem.isEmpty(), qPrintable(problem));                                                              \
     }                                                                                                                  \
-    QVERIFY(spinUntil([&] { return recorder.frames() >= kRate / 4; }, kWaitLimitMs))
+    QVERIFY(spinUntil([&] { return (recorder).frames() >= kRate / 4; }, kWaitLimitMs))
 
 // A check of what was recorded; when it fails, the recording is kept for a look.
 #define VERIFY_RECORDED(condition, recorder, message)                                                                  \
