@@ -642,6 +642,7 @@ private slots:
 private:
     static bool isChild() { return qEnvironmentVariableIsSet(kChildVariable); }
     void runInChild(const QString &function);
+    void playersComeAndGo(SoundOutput &output, WavPlayer &player, const QString &tone);
 
     std::unique_ptr<QTemporaryDir> m_runtimeDir;
     std::unique_ptr<SoundServer> m_server;
@@ -937,6 +938,12 @@ void TstWavPlayer::noSoundServer()
     QVERIFY(player.isPlaying());
     QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
 
+    playersComeAndGo(output, player, tone);
+}
+
+// Players made and destroyed around an output without a server: neither side is left broken.
+void TstWavPlayer::playersComeAndGo(SoundOutput &output, WavPlayer &player, const QString &tone)
+{
     // A player destroyed while it plays leaves the output working.
     auto doomed = std::make_unique<WavPlayer>(output, tone);
     doomed->play();
