@@ -71,6 +71,7 @@ private:
     void checkByClick(Form3Fixture &f, const QString &entry);
     Form4 *openResults(Form3Fixture &f) { return qobject_cast<Form4 *>(f.form->resultsWindow()); }
     void runSeries(Form3Fixture &f, int tests, int wrong);
+    Form4 *resultsOfOneTest(Form3Fixture &f);
     void checkInCycle(Form3Fixture &f, int check, int testCount, CycleModel &model);
     void giveAnswerInTurn(Form3Fixture &f, int check, const QString &entry, QWidget *&holder);
     void expectSeriesResults(Form3Fixture &f, Form4 *results, const CycleModel &model, const char *where);
@@ -95,6 +96,16 @@ void TestDrill::runSeries(Form3Fixture &f, int tests, int wrong)
         const QString right = rightAnswer(f);
         checkByEnter(f, i < wrong ? QString::number(right.toInt() + 1) : right);
     }
+}
+
+// The results window after a series of one test, answered right; null when the main window
+// did not come up or the results window did not open.
+Form4 *TestDrill::resultsOfOneTest(Form3Fixture &f)
+{
+    if (!f.showActive())
+        return nullptr;
+    runSeries(f, 1, 0);
+    return openResults(f);
 }
 
 void TestDrill::wholeCycle_data()
@@ -381,9 +392,7 @@ void TestDrill::resultsWindowCounts()
 void TestDrill::resultsWindowLooks()
 {
     Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
-    QVERIFY(f.showActive());
-    runSeries(f, 1, 0);
-    Form4 *results = openResults(f);
+    Form4 *results = resultsOfOneTest(f);
     QVERIFY(results);
     QCOMPARE(results->windowTitle(), QStringLiteral("Результат теста"));
     QCOMPARE(results->size(), QSize(254, 192));
@@ -428,9 +437,7 @@ void TestDrill::resultsWindowLabels()
     QFETCH(QRect, rect);
     QFETCH(QColor, color);
     Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
-    QVERIFY(f.showActive());
-    runSeries(f, 1, 0);
-    Form4 *results = openResults(f);
+    Form4 *results = resultsOfOneTest(f);
     QVERIFY(results);
 
     const QString name = QString::fromLatin1(QTest::currentDataTag());
@@ -447,9 +454,7 @@ void TestDrill::resultsWindowLabels()
 void TestDrill::resultsWindowButtons()
 {
     Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
-    QVERIFY(f.showActive());
-    runSeries(f, 1, 0);
-    Form4 *results = openResults(f);
+    Form4 *results = resultsOfOneTest(f);
     QVERIFY(results);
     auto *yes = results->findChild<QPushButton *>(QStringLiteral("Command1"));
     auto *no = results->findChild<QPushButton *>(QStringLiteral("Command2"));
@@ -530,9 +535,7 @@ void TestDrill::resultsWindowStaysRestored()
 {
     // Minimised, it would leave the pupil with a disabled main window and nothing to answer.
     Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
-    QVERIFY(f.showActive());
-    runSeries(f, 1, 0);
-    Form4 *results = openResults(f);
+    Form4 *results = resultsOfOneTest(f);
     QVERIFY(results);
     results->showMinimized();
     QTRY_VERIFY(!results->isMinimized());
