@@ -308,9 +308,10 @@ void Form3::connectControls()
 
 void Form3::Form_Load()
 {
-    const OptionsLoad load = LoadOptions(m_options);
-    if (!load.message.isEmpty())
-        QMessageBox::warning(nullptr, kCaption, load.message);
+    const OptionsResult load = LoadOptions();
+    m_options = load.options;
+    if (!load.ok())
+        QMessageBox::warning(nullptr, kCaption, load.message());
     setBackgroundColor(m_options.BackgroundColor);
     PlayCue(*MCIWnd3, m_options.SoundAtStart);
     setVerdictLine(kStartPrompt);

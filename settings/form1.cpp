@@ -276,14 +276,9 @@ void Form1::Image1_Click()
 void Form1::aboutToLeave()
 {
     m_options.TestCount = testCountOfPosition(m_options.TestCount);
-    const QString problem = SaveOptions(m_options);
-    if (!problem.isEmpty()) {
-        // The new settings stay in force for this run; only the file keeps the old ones.
-        QMessageBox::warning(this, kCaption,
-                             QStringLiteral("Не удалось сохранить настройки в файл %1: %2.\n\n"
-                                            "Новые настройки действуют до закрытия программы.")
-                                 .arg(QLatin1String(kOptionsFileName), problem));
-    }
+    const OptionsResult save = SaveOptions(m_options);
+    if (!save.ok())
+        QMessageBox::warning(this, kCaption, save.message());
 }
 
 void Form1::Image2_Click()

@@ -182,130 +182,8 @@ void removeLeftoverTemporaryFiles(const QString &path)
     }
 }
 
-QString damagedMessage(const QString &reason)
-{
-    return QStringLiteral("Файл настроек option.dat повреждён: %1.\n\n"
-                          "Программа запущена с настройками по умолчанию. Исправить файл можно "
-                          "в окне «Настройки»: при выходе из него файл будет записан заново.")
-        .arg(reason);
-}
-
-} // namespace
-
-Options defaultOptions()
-{
-    Options options;
-    options.BackgroundColor = 255;
-    options.SoundAtStart = 1;
-    options.SoundOnRight = 1;
-    options.SoundOnWrong = 1;
-    options.TestCount = 99;
-    return options;
-}
-
-QByteArray optionsLine(const Options &options)
-{
-    QByteArray line;
-    line += QByteArray::number(options.BackgroundColor) + ',';
-    line += QByteArray::number(options.SoundAtStart) + ',';
-    line += QByteArray::number(options.SoundOnWrong) + ',';
-    line += QByteArray::number(options.SoundOnRight) + ',';
-    line += QByteArray::number(options.TestCount) + "\r\n";
-    return line;
-}
-
-OptionsParse parseOptions(const QByteArray &content)
-{
-    qint64 values[5] = {};
-    qsizetype pos = 0;
-    for (int index = 0; index < 5; ++index) {
-        if (pos >= content.size()) {
-            OptionsParse result;
-            result.problem = QStringLiteral("в нём %1 из пяти чисел").arg(index);
-            return result;
-        }
-        qsizetype stop = pos;
-        while (stop < content.size() && content[stop] != ',' && content[stop] != '\r' && content[stop] != '\n')
-            ++stop;
-        qint64 value = 0;
-        const ItemKind kind = readItem(QByteArrayView(content).sliced(pos, stop - pos), value);
-        const Field &field = kFields[index];
-        if (kind == ItemKind::TooLarge || (kind == ItemKind::Number && (value < field.min || value > field.max))) {
-            OptionsParse result;
-            result.problem =
-                QStringLiteral("число %1 (%2) не помещается в допустимые пределы от %3 до %4")
-                    .arg(QString::fromLatin1(content.sliced(pos, stop - pos).trimmed()), QString::fromUtf8(field.name))
-                    .arg(field.min)
-                    .arg(field.max);
-            return result;
-        }
-        values[index] = kind == ItemKind::Number ? value : 0;
-        // A CR LF pair is one line end.
-        pos = stop;
-        if (pos < content.size() && content[pos] == '\r' && pos + 1 < content.size() && content[pos + 1] == '\n')
-            pos += 2;
-        else if (pos < content.size())
-            pos += 1;
-    }
-    OptionsParse result;
-    result.ok = true;
-    result.options.BackgroundColor = qint32(values[0]);
-    result.options.SoundAtStart = qint16(values[1]);
-    result.options.SoundOnWrong = qint16(values[2]);
-    result.options.SoundOnRight = qint16(values[3]);
-    result.options.TestCount = qint16(values[4]);
-    return result;
-}
-
-OptionsLoad LoadOptions(Options &options, const QString &path)
-{
-    OptionsLoad load;
-    removeLeftoverTemporaryFiles(path);
-    const QFileInfo info(path);
-    if (info.isFile()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            const int error = errno;
-            options = defaultOptions();
-            load.status = OptionsLoad::Status::Damaged;
-            load.message = damagedMessage(
-                error == EACCES || error == EPERM
-                    ? QStringLiteral("нет прав на его чтение")
-                    : QStringLiteral("его не удалось прочитать (%1)").arg(reasonOfError(error, Target::File)));
-            return load;
-        }
-        const OptionsParse parse = parseOptions(file.readAll());
-        if (!parse.ok) {
-            options = defaultOptions();
-            load.status = OptionsLoad::Status::Damaged;
-            load.message = damagedMessage(parse.problem);
-            return load;
-        }
-        options = parse.options;
-        load.status = OptionsLoad::Status::Read;
-        return load;
-    }
-
-    options = defaultOptions();
-    if (info.exists() && info.isDir()) {
-        load.status = OptionsLoad::Status::NotCreated;
-        load.message = QStringLiteral("Не удалось создать файл настроек option.dat: на его месте находится папка "
-                                      "с тем же именем.\n\nПрограмма запущена с настройками по умолчанию.");
-        return load;
-    }
-    const QString error = SaveOptions(options, path);
-    if (!error.isEmpty()) {
-        load.status = OptionsLoad::Status::NotCreated;
-        load.message = QStringLiteral("Не удалось создать файл настроек option.dat: %1.\n\n"
-                                      "Программа запущена с настройками по умолчанию.")
-                           .arg(error);
-        return load;
-    }
-    load.status = OptionsLoad::Status::Created;
-    return load;
-}
-
-QString SaveOptions(const Options &options, const QString &path)
+// Why the options could not be written, in Russian; empty when they were.
+QString saveReason(const Options &options, const QString &path)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -346,4 +224,131 @@ QString SaveOptions(const Options &options, const QString &path)
         return reasonOf(file, error, Target::File);
     }
     return {};
+}
+
+OptionsResult outcome(OptionsResult::Status status, const Options &options, const QString &reason = {})
+{
+    OptionsResult result;
+    result.status = status;
+    result.options = options;
+    result.reason = reason;
+    return result;
+}
+
+// A file that cannot be used leaves the defaults in force.
+OptionsResult damaged(const QString &reason)
+{
+    return outcome(OptionsResult::Status::Damaged, defaultOptions(), reason);
+}
+
+} // namespace
+
+Options defaultOptions()
+{
+    return {.BackgroundColor = 255, .SoundAtStart = 1, .SoundOnRight = 1, .SoundOnWrong = 1, .TestCount = 99};
+}
+
+QByteArray optionsLine(const Options &options)
+{
+    QByteArray line;
+    line += QByteArray::number(options.BackgroundColor) + ',';
+    line += QByteArray::number(options.SoundAtStart) + ',';
+    line += QByteArray::number(options.SoundOnWrong) + ',';
+    line += QByteArray::number(options.SoundOnRight) + ',';
+    line += QByteArray::number(options.TestCount) + "\r\n";
+    return line;
+}
+
+QString OptionsResult::message() const
+{
+    switch (status) {
+    case Status::Read:
+    case Status::Created:
+    case Status::Saved:
+        break;
+    case Status::Damaged:
+        return QStringLiteral("Файл настроек option.dat повреждён: %1.\n\n"
+                              "Программа запущена с настройками по умолчанию. Исправить файл можно "
+                              "в окне «Настройки»: при выходе из него файл будет записан заново.")
+            .arg(reason);
+    case Status::NotCreated:
+        return QStringLiteral("Не удалось создать файл настроек option.dat: %1.\n\n"
+                              "Программа запущена с настройками по умолчанию.")
+            .arg(reason);
+    case Status::NotSaved:
+        // The new settings stay in force for this run; only the file keeps the old ones.
+        return QStringLiteral("Не удалось сохранить настройки в файл %1: %2.\n\n"
+                              "Новые настройки действуют до закрытия программы.")
+            .arg(QLatin1String(kOptionsFileName), reason);
+    }
+    return {};
+}
+
+OptionsResult parseOptions(const QByteArray &content)
+{
+    qint64 values[5] = {};
+    qsizetype pos = 0;
+    for (int index = 0; index < 5; ++index) {
+        if (pos >= content.size())
+            return damaged(QStringLiteral("в нём %1 из пяти чисел").arg(index));
+        qsizetype stop = pos;
+        while (stop < content.size() && content[stop] != ',' && content[stop] != '\r' && content[stop] != '\n')
+            ++stop;
+        qint64 value = 0;
+        const ItemKind kind = readItem(QByteArrayView(content).sliced(pos, stop - pos), value);
+        const Field &field = kFields[index];
+        if (kind == ItemKind::TooLarge || (kind == ItemKind::Number && (value < field.min || value > field.max))) {
+            return damaged(
+                QStringLiteral("число %1 (%2) не помещается в допустимые пределы от %3 до %4")
+                    .arg(QString::fromLatin1(content.sliced(pos, stop - pos).trimmed()), QString::fromUtf8(field.name))
+                    .arg(field.min)
+                    .arg(field.max));
+        }
+        values[index] = kind == ItemKind::Number ? value : 0;
+        // A CR LF pair is one line end.
+        pos = stop;
+        if (pos < content.size() && content[pos] == '\r' && pos + 1 < content.size() && content[pos + 1] == '\n')
+            pos += 2;
+        else if (pos < content.size())
+            pos += 1;
+    }
+    Options options;
+    options.BackgroundColor = qint32(values[0]);
+    options.SoundAtStart = qint16(values[1]);
+    options.SoundOnWrong = qint16(values[2]);
+    options.SoundOnRight = qint16(values[3]);
+    options.TestCount = qint16(values[4]);
+    return outcome(OptionsResult::Status::Read, options);
+}
+
+OptionsResult LoadOptions(const QString &path)
+{
+    removeLeftoverTemporaryFiles(path);
+    const QFileInfo info(path);
+    if (info.isFile()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            const int error = errno;
+            return damaged(
+                error == EACCES || error == EPERM
+                    ? QStringLiteral("нет прав на его чтение")
+                    : QStringLiteral("его не удалось прочитать (%1)").arg(reasonOfError(error, Target::File)));
+        }
+        return parseOptions(file.readAll());
+    }
+
+    const Options defaults = defaultOptions();
+    if (info.exists() && info.isDir())
+        return outcome(OptionsResult::Status::NotCreated, defaults,
+                       QStringLiteral("на его месте находится папка с тем же именем"));
+    const OptionsResult save = SaveOptions(defaults, path);
+    if (!save.ok())
+        return outcome(OptionsResult::Status::NotCreated, defaults, save.reason);
+    return outcome(OptionsResult::Status::Created, defaults);
+}
+
+OptionsResult SaveOptions(const Options &options, const QString &path)
+{
+    const QString reason = saveReason(options, path);
+    return outcome(reason.isEmpty() ? OptionsResult::Status::Saved : OptionsResult::Status::NotSaved, options, reason);
 }

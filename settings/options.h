@@ -25,36 +25,41 @@ Options defaultOptions();
 // right-answer one), joined by commas, ended by CR LF.
 QByteArray optionsLine(const Options &options);
 
+// What reading, loading or saving the options came to: one shape for all three.
+struct OptionsResult
+{
+    enum class Status {
+        Read,       // the file (or the content given) held five fitting numbers
+        Created,    // there was no file: the defaults were set and written into a new one
+        Saved,      // the file was written
+        Damaged,    // the file cannot be read, or it does not hold five fitting numbers
+        NotCreated, // there was no file and none could be made
+        NotSaved,   // the file could not be written
+    };
+    Status status = Status::Read;
+    Options options; // in force afterwards: what was read, the defaults, or what was to be saved
+    QString reason;  // Russian, why it failed, worded to end "...option.dat: <reason>."; empty on success
+
+    bool ok() const { return status == Status::Read || status == Status::Created || status == Status::Saved; }
+    // The text of the message box that tells the pupil of a failure; empty on success.
+    QString message() const;
+};
+
 // Reads the file's content. Each of the five numbers ends at a comma, a line end or the end
 // of the file, so they may stand on one line or on several; blanks before a number are
 // skipped; an empty item or one that is not a whole number gives 0; whatever follows the
-// fifth number is ignored. Fails (with a Russian reason) when fewer than five items are
-// there or a number does not fit its field.
-struct OptionsParse
-{
-    bool ok = false;
-    Options options;
-    QString problem; // why the content is unusable, when !ok
-};
-OptionsParse parseOptions(const QByteArray &content);
+// fifth number is ignored. Damaged (with the defaults) when fewer than five items are there
+// or a number does not fit its field; Read otherwise.
+OptionsResult parseOptions(const QByteArray &content);
 
-// What LoadOptions found. Anything but Read or Created leaves the defaults in force and a
-// message for the pupil; a damaged file is left as it is.
-struct OptionsLoad
-{
-    enum class Status { Read, Created, Damaged, NotCreated };
-    Status status = Status::Read;
-    QString message; // Russian, for a message box; empty for Read and Created
-};
+// Reads the options from the file (Read), or sets the defaults and writes a new file when
+// there is none (Created). Only a regular file counts as present. Damaged or NotCreated
+// leave the defaults in force; a damaged file is left as it is. First removes the temporary
+// file that a save killed halfway may have left beside it.
+OptionsResult LoadOptions(const QString &path = QString::fromLatin1(kOptionsFileName));
 
-// Reads the options from the file, or sets the defaults and writes a new file when there
-// is none. Only a regular file counts as present. First removes the temporary file that a
-// save killed halfway may have left beside it.
-OptionsLoad LoadOptions(Options &options, const QString &path = QString::fromLatin1(kOptionsFileName));
-
-// Writes the options, replacing the file in one step (a temporary file beside it, renamed
-// over it) so that it never holds a partial line. Where the folder allows no temporary file
-// or no rename over the file, a file that may be written is rewritten in place, as a plain
-// save does. Returns an empty text on success, otherwise the Russian reason, worded to end
-// the sentence "...option.dat: <reason>."
-QString SaveOptions(const Options &options, const QString &path = QString::fromLatin1(kOptionsFileName));
+// Writes the options (Saved), replacing the file in one step (a temporary file beside it,
+// renamed over it) so that it never holds a partial line. Where the folder allows no
+// temporary file or no rename over the file, a file that may be written is rewritten in
+// place, as a plain save does. NotSaved when neither works.
+OptionsResult SaveOptions(const Options &options, const QString &path = QString::fromLatin1(kOptionsFileName));

@@ -16,16 +16,11 @@ int main(int argc, char **argv)
     const QString path = QString::fromLocal8Bit(argv[2]);
     QString text;
     if (std::strcmp(argv[1], "save") == 0) {
-        Options options;
-        options.BackgroundColor = 16777215;
-        options.SoundAtStart = 0;
-        options.SoundOnWrong = 1;
-        options.SoundOnRight = 0;
-        options.TestCount = 20;
-        text = SaveOptions(options, path);
+        const Options options{
+            .BackgroundColor = 16777215, .SoundAtStart = 0, .SoundOnRight = 0, .SoundOnWrong = 1, .TestCount = 20};
+        text = SaveOptions(options, path).reason;
     } else if (std::strcmp(argv[1], "load") == 0) {
-        Options options;
-        text = LoadOptions(options, path).message;
+        text = LoadOptions(path).message();
     } else {
         return 2;
     }

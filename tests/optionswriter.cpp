@@ -8,15 +8,11 @@
 
 int main()
 {
-    Options a = defaultOptions();
-    Options b;
-    b.BackgroundColor = 16777215;
-    b.SoundAtStart = 0;
-    b.SoundOnWrong = 1;
-    b.SoundOnRight = 0;
-    b.TestCount = 20;
+    const Options a = defaultOptions();
+    const Options b{
+        .BackgroundColor = 16777215, .SoundAtStart = 0, .SoundOnRight = 0, .SoundOnWrong = 1, .TestCount = 20};
     for (unsigned long i = 0;; ++i) {
-        if (!SaveOptions(i % 2 ? b : a).isEmpty()) {
+        if (!SaveOptions(i % 2 ? b : a).ok()) {
             std::fputs("optionswriter: save failed\n", stderr);
             return 1;
         }

@@ -21,6 +21,16 @@ QString wrongVerdict(const QString &a, const QString &b, const QString &product)
         + QStringLiteral("   Продолжайте !");
 }
 
+// What the counters should show during a run of checks, kept beside the window's own.
+struct CycleModel
+{
+    int test = 1;
+    int errors = 0;
+    int seriesErrors = 0;    // wrong answers from test 1 of the cycle up to the end of its series
+    bool seriesOver = false; // the series of this cycle has ended
+    int resultsWindows = 0;
+};
+
 } // namespace
 
 class TestDrill : public QObject
@@ -38,6 +48,9 @@ private slots:
     void resultsWindowCounts_data();
     void resultsWindowCounts();
     void resultsWindowLooks();
+    void resultsWindowLabels_data();
+    void resultsWindowLabels();
+    void resultsWindowButtons();
     void resultsWindowEnterContinues();
     void resultsWindowEscEnds();
     void resultsWindowClosedOtherwise();
@@ -58,6 +71,11 @@ private:
     void checkByClick(Form3Fixture &f, const QString &entry);
     Form4 *openResults(Form3Fixture &f) { return qobject_cast<Form4 *>(f.form->resultsWindow()); }
     void runSeries(Form3Fixture &f, int tests, int wrong);
+    Form4 *resultsOfOneTest(Form3Fixture &f);
+    void checkInCycle(Form3Fixture &f, int check, int testCount, CycleModel &model);
+    void giveAnswerInTurn(Form3Fixture &f, int check, const QString &entry, QWidget *&holder);
+    void expectSeriesResults(Form3Fixture &f, Form4 *results, const CycleModel &model, const char *where);
+    void expectCountersMovedOn(Form3Fixture &f, CycleModel &model, const QString &verdict, const char *where);
 };
 
 void TestDrill::checkByEnter(Form3Fixture &f, const QString &entry)
@@ -78,6 +96,16 @@ void TestDrill::runSeries(Form3Fixture &f, int tests, int wrong)
         const QString right = rightAnswer(f);
         checkByEnter(f, i < wrong ? QString::number(right.toInt() + 1) : right);
     }
+}
+
+// The results window after a series of one test, answered right; null when the main window
+// did not come up or the results window did not open.
+Form4 *TestDrill::resultsOfOneTest(Form3Fixture &f)
+{
+    if (!f.showActive())
+        return nullptr;
+    runSeries(f, 1, 0);
+    return openResults(f);
 }
 
 void TestDrill::wholeCycle_data()
@@ -101,98 +129,126 @@ void TestDrill::wholeCycle()
     Form3Fixture f(QStringLiteral("255,1,1,1,%1\r\n").arg(testCount).toLatin1());
     QVERIFY(f.showActive());
 
-    int test = 1; // the model of the counters
-    int errors = 0;
-    int seriesErrors = 0;    // wrong answers from test 1 of the cycle up to the end of its series
-    bool seriesOver = false; // the series of this cycle has ended
-    int resultsWindows = 0;
+    CycleModel model;
     for (int check = 1; check <= checks; ++check) {
-        const QString a = f.text("Text1")->text();
-        const QString b = f.text("Text2")->text();
-        const QString right = rightAnswer(f);
-        const bool wrong = check % 3 == 0 || check % 7 == 0;
-        const QString entry = wrong ? QString::number(right.toInt() + 1 + check % 5) : right;
-        const qsizetype playedBefore = f.cues.played().size();
-        // The control that has the focus when the check runs: the answer box, the check
-        // button (which a click focuses), or a factor box clicked before pressing Enter.
-        QWidget *holder = nullptr;
-        if (check % 2 == 0) {
-            checkByClick(f, entry);
-            holder = f.button("Command2");
-        } else {
-            QTest::mouseClick(f.text("Text3"), Qt::LeftButton);
-            QTest::keyClicks(f.text("Text3"), entry);
-            holder = check % 4 == 1 ? static_cast<QWidget *>(f.text("Text3")) : f.text("Text1");
-            if (holder != f.text("Text3"))
-                QTest::mouseClick(holder, Qt::LeftButton);
-            QCOMPARE(QApplication::focusWidget(), holder);
-            QTest::keyClick(holder, Qt::Key_Return);
-        }
-        const QString context = QStringLiteral("check %1").arg(check);
-        const QByteArray contextText = context.toLocal8Bit();
-        const char *where = contextText.constData();
-
-        if (wrong) {
-            ++errors;
-            if (!seriesOver)
-                ++seriesErrors;
-        }
-        QCOMPARE(f.cues.played().size(), playedBefore + 1);
-        QVERIFY2(f.cues.played().last() == (wrong ? QStringLiteral("bum.wav") : QStringLiteral("Good.wav")), where);
-        QVERIFY2(f.text("Text3")->text().isEmpty(), where);
-
-        const bool seriesEnds = test == testCount;
-        Form4 *results = openResults(f);
-        QVERIFY2(bool(results) == seriesEnds, where);
-        if (seriesEnds) {
-            ++resultsWindows;
-            seriesOver = true;
-            QVERIFY2(!f.form->isEnabled(), where);
-            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QString::number(test));
-            // The series counts its errors from test 1 of the cycle, this answer included.
-            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QString::number(seriesErrors));
-            QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label8"))->text(),
-                     QString::number(test - seriesErrors));
-            QCOMPARE(f.form->resultsShown(), qint16(1));
-        }
-
-        if (test == 99) {
-            test = 1;
-            errors = 0;
-            seriesErrors = 0;
-            seriesOver = false;
-            QVERIFY2(f.verdictLine() == kStartPrompt, where);
-        } else {
-            ++test;
-            QVERIFY2(f.verdictLine() == (wrong ? wrongVerdict(a, b, right) : kRight), qPrintable(f.verdictLine()));
-        }
-        QVERIFY2(f.label("Label7")->text() == QString::number(test), where);
-        QVERIFY2(f.label("Label8")->text() == QString::number(errors), where);
-        // Until its series ends, the error count is the series' own.
-        if (!seriesOver)
-            QVERIFY2(f.label("Label8")->text() == QString::number(seriesErrors), where);
-        QCOMPARE(f.form->testNumber(), qint16(test));
-
-        if (results) {
-            QTest::keyClick(results->focusWidget(), Qt::Key_Return);
-            QTRY_VERIFY(!f.form->resultsWindow());
-            QVERIFY(f.form->isEnabled());
-            QCOMPARE(f.label("Label7")->text(), QString::number(test));
-        }
-        // Until the first results window of the run a check puts the focus into the answer
-        // box; from the check that opens it on, in this cycle and the ones after the restart,
-        // the focus stays on the control that held it.
-        QWidget *focus = resultsWindows > 0 ? holder : f.text("Text3");
-        QVERIFY2(
-            f.form->focusWidget() == focus,
-            qPrintable(context + QStringLiteral(": the focus is on ")
-                       + (f.form->focusWidget() ? f.form->focusWidget()->objectName() : QStringLiteral("nothing"))));
-        if (!results)
-            QVERIFY2(QApplication::focusWidget() == focus, where);
+        checkInCycle(f, check, testCount, model);
+        if (QTest::currentTestFailed())
+            return;
     }
     QCOMPARE(f.endProgramCalls, 0);
     const int expectedWindows = testCount >= 1 && testCount <= 99 ? 1 + (checks - testCount) / 99 : 0;
-    QCOMPARE(resultsWindows, expectedWindows);
+    QCOMPARE(model.resultsWindows, expectedWindows);
+}
+
+// One check of the whole cycle: every third and every seventh answer is wrong; the checks
+// take turns at how the answer is given.
+void TestDrill::checkInCycle(Form3Fixture &f, int check, int testCount, CycleModel &model)
+{
+    const QString a = f.text("Text1")->text();
+    const QString b = f.text("Text2")->text();
+    const QString right = rightAnswer(f);
+    const bool wrong = check % 3 == 0 || check % 7 == 0;
+    const QString entry = wrong ? QString::number(right.toInt() + 1 + check % 5) : right;
+    const qsizetype playedBefore = f.cues.played().size();
+    QWidget *holder = nullptr;
+    giveAnswerInTurn(f, check, entry, holder);
+    if (QTest::currentTestFailed())
+        return;
+    const QString context = QStringLiteral("check %1").arg(check);
+    const QByteArray contextText = context.toLocal8Bit();
+    const char *where = contextText.constData();
+
+    if (wrong) {
+        ++model.errors;
+        if (!model.seriesOver)
+            ++model.seriesErrors;
+    }
+    QCOMPARE(f.cues.played().size(), playedBefore + 1);
+    QVERIFY2(f.cues.played().last() == (wrong ? QStringLiteral("bum.wav") : QStringLiteral("Good.wav")), where);
+    QVERIFY2(f.text("Text3")->text().isEmpty(), where);
+
+    const bool seriesEnds = model.test == testCount;
+    Form4 *results = openResults(f);
+    QVERIFY2(bool(results) == seriesEnds, where);
+    if (seriesEnds) {
+        ++model.resultsWindows;
+        model.seriesOver = true;
+        expectSeriesResults(f, results, model, where);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    expectCountersMovedOn(f, model, wrong ? wrongVerdict(a, b, right) : kRight, where);
+    if (QTest::currentTestFailed())
+        return;
+
+    if (results) {
+        QTest::keyClick(results->focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!f.form->resultsWindow());
+        QVERIFY(f.form->isEnabled());
+        QCOMPARE(f.label("Label7")->text(), QString::number(model.test));
+    }
+    // Until the first results window of the run a check puts the focus into the answer
+    // box; from the check that opens it on, in this cycle and the ones after the restart,
+    // the focus stays on the control that held it.
+    QWidget *focus = model.resultsWindows > 0 ? holder : f.text("Text3");
+    QVERIFY2(f.form->focusWidget() == focus,
+             qPrintable(context + QStringLiteral(": the focus is on ")
+                        + (f.form->focusWidget() ? f.form->focusWidget()->objectName() : QStringLiteral("nothing"))));
+    if (!results)
+        QVERIFY2(QApplication::focusWidget() == focus, where);
+}
+
+// Gives the answer one of three ways, by the check's number: typed and checked by a click on
+// the check button (which the click focuses), typed and Enter in the answer box, or typed and
+// Enter after a click into a factor box. `holder` is the control that had the focus.
+void TestDrill::giveAnswerInTurn(Form3Fixture &f, int check, const QString &entry, QWidget *&holder)
+{
+    if (check % 2 == 0) {
+        checkByClick(f, entry);
+        holder = f.button("Command2");
+        return;
+    }
+    QTest::mouseClick(f.text("Text3"), Qt::LeftButton);
+    QTest::keyClicks(f.text("Text3"), entry);
+    holder = check % 4 == 1 ? static_cast<QWidget *>(f.text("Text3")) : f.text("Text1");
+    if (holder != f.text("Text3"))
+        QTest::mouseClick(holder, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), holder);
+    QTest::keyClick(holder, Qt::Key_Return);
+}
+
+// The results window of the series that this check ended.
+void TestDrill::expectSeriesResults(Form3Fixture &f, Form4 *results, const CycleModel &model, const char *where)
+{
+    QVERIFY2(!f.form->isEnabled(), where);
+    QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QString::number(model.test));
+    // The series counts its errors from test 1 of the cycle, this answer included.
+    QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QString::number(model.seriesErrors));
+    QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label8"))->text(),
+             QString::number(model.test - model.seriesErrors));
+    QCOMPARE(f.form->resultsShown(), qint16(1));
+}
+
+// The counters after a check: the next test, or test 1 with no errors after test 99, which
+// shows the start prompt instead of the verdict.
+void TestDrill::expectCountersMovedOn(Form3Fixture &f, CycleModel &model, const QString &verdict, const char *where)
+{
+    if (model.test == 99) {
+        model.test = 1;
+        model.errors = 0;
+        model.seriesErrors = 0;
+        model.seriesOver = false;
+        QVERIFY2(f.verdictLine() == kStartPrompt, where);
+    } else {
+        ++model.test;
+        QVERIFY2(f.verdictLine() == verdict, qPrintable(f.verdictLine()));
+    }
+    QVERIFY2(f.label("Label7")->text() == QString::number(model.test), where);
+    QVERIFY2(f.label("Label8")->text() == QString::number(model.errors), where);
+    // Until its series ends, the error count is the series' own.
+    if (!model.seriesOver)
+        QVERIFY2(f.label("Label8")->text() == QString::number(model.seriesErrors), where);
+    QCOMPARE(f.form->testNumber(), qint16(model.test));
 }
 
 // The generator's seed for a first question of 2 x 4 = 8, whose product has one digit, so
@@ -336,9 +392,7 @@ void TestDrill::resultsWindowCounts()
 void TestDrill::resultsWindowLooks()
 {
     Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
-    QVERIFY(f.showActive());
-    runSeries(f, 1, 0);
-    Form4 *results = openResults(f);
+    Form4 *results = resultsOfOneTest(f);
     QVERIFY(results);
     QCOMPARE(results->windowTitle(), QStringLiteral("Результат теста"));
     QCOMPARE(results->size(), QSize(254, 192));
@@ -353,33 +407,55 @@ void TestDrill::resultsWindowLooks()
                  | Qt::WindowSystemMenuHint)));
     QVERIFY(flags & Qt::WindowTitleHint);
 
-    const struct
-    {
-        const char *name;
-        QString caption;
-        QRect rect;
-        QColor color;
-    } labels[] = {
-        {"Label1", QStringLiteral("Вы прошли :  "), QRect(8, 24, 93, 25), QColor()},
-        {"Label2", QStringLiteral("1"), QRect(100, 24, 29, 25), QColor(0, 0, 255)},
-        {"Label4", QStringLiteral("тестов,"), QRect(136, 24, 57, 29), QColor()},
-        {"Label3", QStringLiteral("из них:"), QRect(192, 24, 57, 29), QColor()},
-        {"Label5", QStringLiteral("0"), QRect(100, 50, 33, 27), QColor(255, 0, 0)},
-        {"Label6", QStringLiteral("неправильно !"), QRect(136, 52, 117, 21), QColor()},
-        {"Label8", QStringLiteral("1"), QRect(102, 77, 29, 29), QColor(0, 255, 0)},
-        {"Label9", QStringLiteral("правильно !"), QRect(136, 78, 101, 29), QColor()},
-        {"Label7", QStringLiteral("Желаете продолжить ?"), QRect(40, 124, 185, 21), QColor(0, 0, 255)},
-    };
-    for (const auto &row : labels) {
-        auto *label = results->findChild<QLabel *>(QLatin1String(row.name));
-        QVERIFY2(label, row.name);
-        QCOMPARE(label->text(), row.caption);
-        QCOMPARE(label->geometry(), row.rect);
-        if (row.color.isValid())
-            QCOMPARE(label->palette().color(QPalette::WindowText), row.color);
-        // Every caption fits its box.
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), row.name);
-    }
+    // Centred over the main window.
+    QVERIFY(QTest::qWaitForWindowExposed(results));
+    const QPoint offset = results->frameGeometry().center() - f.form->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 3, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestDrill::resultsWindowLabels_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QColor>("color"); // of the text; invalid where the label keeps the default
+
+    // After a series of one test, answered right.
+    QTest::newRow("Label1") << QStringLiteral("Вы прошли :  ") << QRect(8, 24, 93, 25) << QColor();
+    QTest::newRow("Label2") << QStringLiteral("1") << QRect(100, 24, 29, 25) << QColor(0, 0, 255);
+    QTest::newRow("Label4") << QStringLiteral("тестов,") << QRect(136, 24, 57, 29) << QColor();
+    QTest::newRow("Label3") << QStringLiteral("из них:") << QRect(192, 24, 57, 29) << QColor();
+    QTest::newRow("Label5") << QStringLiteral("0") << QRect(100, 50, 33, 27) << QColor(255, 0, 0);
+    QTest::newRow("Label6") << QStringLiteral("неправильно !") << QRect(136, 52, 117, 21) << QColor();
+    QTest::newRow("Label8") << QStringLiteral("1") << QRect(102, 77, 29, 29) << QColor(0, 255, 0);
+    QTest::newRow("Label9") << QStringLiteral("правильно !") << QRect(136, 78, 101, 29) << QColor();
+    QTest::newRow("Label7") << QStringLiteral("Желаете продолжить ?") << QRect(40, 124, 185, 21) << QColor(0, 0, 255);
+}
+
+void TestDrill::resultsWindowLabels()
+{
+    QFETCH(QString, caption);
+    QFETCH(QRect, rect);
+    QFETCH(QColor, color);
+    Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
+    Form4 *results = resultsOfOneTest(f);
+    QVERIFY(results);
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    auto *label = results->findChild<QLabel *>(name);
+    QVERIFY2(label, qPrintable(name));
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->geometry(), rect);
+    if (color.isValid())
+        QCOMPARE(label->palette().color(QPalette::WindowText), color);
+    // Every caption fits its box.
+    QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(name));
+}
+
+void TestDrill::resultsWindowButtons()
+{
+    Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
+    Form4 *results = resultsOfOneTest(f);
+    QVERIFY(results);
     auto *yes = results->findChild<QPushButton *>(QStringLiteral("Command1"));
     auto *no = results->findChild<QPushButton *>(QStringLiteral("Command2"));
     QCOMPARE(yes->text(), QStringLiteral("ДА"));
@@ -393,11 +469,6 @@ void TestDrill::resultsWindowLooks()
     QVERIFY(yes->font().italic() && yes->font().bold());
     QCOMPARE(yes->cursor().hotSpot(), QPoint(7, 1));
     QCOMPARE(results->focusWidget(), yes);
-
-    // Centred over the main window.
-    QVERIFY(QTest::qWaitForWindowExposed(results));
-    const QPoint offset = results->frameGeometry().center() - f.form->frameGeometry().center();
-    QVERIFY2(offset.manhattanLength() <= 3, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
 }
 
 void TestDrill::resultsWindowEnterContinues()
@@ -464,9 +535,7 @@ void TestDrill::resultsWindowStaysRestored()
 {
     // Minimised, it would leave the pupil with a disabled main window and nothing to answer.
     Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
-    QVERIFY(f.showActive());
-    runSeries(f, 1, 0);
-    Form4 *results = openResults(f);
+    Form4 *results = resultsOfOneTest(f);
     QVERIFY(results);
     results->showMinimized();
     QTRY_VERIFY(!results->isMinimized());

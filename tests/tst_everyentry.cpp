@@ -64,15 +64,13 @@ QString wrongLine(const QString &a, const QString &b, const QString &product)
         + QStringLiteral("   Продолжайте !");
 }
 
-} // namespace
+const QString kInvalid = QStringLiteral("Вы ввели неверные данные!   Повторите ввод!");
+const QString kRightVerdict = QStringLiteral("Молодец, Правильно ! Введите следующий ответ !");
+const QString kStartPrompt = QStringLiteral("Введите ответ и нажмите проверку !");
 
-void TestEveryEntry::everyEntry()
+// The empty text, every character and every pair of them.
+QStringList allEntries()
 {
-    // TestCount 0 never ends a series, so the results window stays shut.
-    Form3Fixture f(QByteArray("255,0,1,1,0\r\n"));
-    QVERIFY(f.showActive());
-    QLineEdit *box = f.text("Text3");
-
     const QStringList chars = characters();
     QStringList entries{QString()};
     for (const QString &a : chars) {
@@ -80,79 +78,133 @@ void TestEveryEntry::everyEntry()
         for (const QString &b : chars)
             entries.append(a + b);
     }
+    return entries;
+}
 
-    const QString invalid = QStringLiteral("Вы ввели неверные данные!   Повторите ввод!");
-    const QString rightVerdict = QStringLiteral("Молодец, Правильно ! Введите следующий ответ !");
-    const QString startPrompt = QStringLiteral("Введите ответ и нажмите проверку !");
+// How the entries went.
+struct Tally
+{
     int valid = 0;
     int refused = 0;
     int right = 0;
-    // Checks one entry against the rule; a failure is recorded and ends the loop below.
-    const auto judge = [&](const QString &entry) {
-        const int testBefore = f.form->testNumber();
-        const int errorsBefore = f.label("Label8")->text().toInt();
-        const QString a = f.text("Text1")->text();
-        const QString b = f.text("Text2")->text();
-        const qsizetype cuesBefore = f.cues.played().size();
-        box->setText(entry);
-        QVERIFY(box->text().size() <= 2);
-        const QString judged = box->text();
-        f.form->Command2_Click();
+};
 
-        const QByteArray entryText = entry.toUtf8().toPercentEncoding();
-        const char *where = entryText.constData();
-        const int test = f.form->testNumber();
-        QVERIFY2(test >= 1 && test <= 99, where);
-        QVERIFY2(f.label("Label7")->text() == QString::number(test), where);
-        const int errors = f.label("Label8")->text().toInt();
-        QVERIFY2(errors >= 0 && errors <= test - 1, where);
-        QVERIFY2(box->text().isEmpty(), where);
-        for (const char *name : {"Text1", "Text2"}) {
-            const QString factor = f.text(name)->text();
-            QVERIFY2(factor.size() == 1 && factor >= QLatin1String("2") && factor <= QLatin1String("8"), where);
-        }
-        QCOMPARE(f.text("Text1")->text(), f.form->factorA());
-        QCOMPARE(f.text("Text2")->text(), f.form->factorB());
+// What the window showed before a check.
+struct Shown
+{
+    explicit Shown(const Form3Fixture &f)
+        : test(f.form->testNumber())
+        , errors(f.label("Label8")->text().toInt())
+        , a(f.text("Text1")->text())
+        , b(f.text("Text2")->text())
+        , cues(f.cues.played().size())
+    {
+    }
 
-        // What the rule makes of this entry, worked out here and not by the program.
-        const double value = leadingValue(judged);
-        const QString verdict = f.verdictLine();
-        if (!(value >= 1 && value <= 99)) {
-            ++refused;
-            QVERIFY2(verdict == invalid, where);
-            QVERIFY2(test == testBefore, where);
-            QVERIFY2(errors == errorsBefore, where);
-            QVERIFY2(f.cues.played().size() == cuesBefore, where);
-            QVERIFY2(f.text("Text1")->text() == a && f.text("Text2")->text() == b, where);
-            return;
-        }
-        ++valid;
-        const QString product = QString::number(a.toInt() * b.toInt());
-        const bool isRight = judged == product;
-        right += isRight;
-        QVERIFY2(test == testBefore % 99 + 1, where);
-        QVERIFY2(f.cues.played().size() == cuesBefore + 1, where);
-        QVERIFY2(f.cues.played().last() == (isRight ? QStringLiteral("Good.wav") : QStringLiteral("bum.wav")), where);
-        if (testBefore == 99) {
-            QVERIFY2(verdict == startPrompt, where);
-            QVERIFY2(errors == 0, where);
-        } else {
-            QVERIFY2(verdict == (isRight ? rightVerdict : wrongLine(a, b, product)), where);
-            QVERIFY2(errors == errorsBefore + (isRight ? 0 : 1), where);
-        }
-    };
-    for (const QString &entry : entries) {
-        judge(entry);
+    int test;
+    int errors;
+    QString a, b;
+    qsizetype cues;
+};
+
+// What holds after every check: the counters in range and shown, the answer box empty, a
+// question of two factors from 2 to 8 on show.
+void expectConsistent(const Form3Fixture &f, const char *where)
+{
+    const int test = f.form->testNumber();
+    QVERIFY2(test >= 1 && test <= 99, where);
+    QVERIFY2(f.label("Label7")->text() == QString::number(test), where);
+    const int errors = f.label("Label8")->text().toInt();
+    QVERIFY2(errors >= 0 && errors <= test - 1, where);
+    QVERIFY2(f.text("Text3")->text().isEmpty(), where);
+    for (const char *name : {"Text1", "Text2"}) {
+        const QString factor = f.text(name)->text();
+        QVERIFY2(factor.size() == 1 && factor >= QLatin1String("2") && factor <= QLatin1String("8"), where);
+    }
+    QCOMPARE(f.text("Text1")->text(), f.form->factorA());
+    QCOMPARE(f.text("Text2")->text(), f.form->factorB());
+}
+
+// A refused entry changes nothing but the verdict line.
+void expectRefused(const Form3Fixture &f, const Shown &before, const char *where)
+{
+    QVERIFY2(f.verdictLine() == kInvalid, where);
+    QVERIFY2(f.form->testNumber() == before.test, where);
+    QVERIFY2(f.label("Label8")->text().toInt() == before.errors, where);
+    QVERIFY2(f.cues.played().size() == before.cues, where);
+    QVERIFY2(f.text("Text1")->text() == before.a && f.text("Text2")->text() == before.b, where);
+}
+
+// A judged entry counts a test, sounds its cue and says its verdict; after test 99 the
+// count starts again.
+void expectJudged(const Form3Fixture &f, const Shown &before, bool isRight, const QString &product, const char *where)
+{
+    const int errors = f.label("Label8")->text().toInt();
+    QVERIFY2(f.form->testNumber() == before.test % 99 + 1, where);
+    QVERIFY2(f.cues.played().size() == before.cues + 1, where);
+    QVERIFY2(f.cues.played().last() == (isRight ? QStringLiteral("Good.wav") : QStringLiteral("bum.wav")), where);
+    if (before.test == 99) {
+        QVERIFY2(f.verdictLine() == kStartPrompt, where);
+        QVERIFY2(errors == 0, where);
+    } else {
+        QVERIFY2(f.verdictLine() == (isRight ? kRightVerdict : wrongLine(before.a, before.b, product)), where);
+        QVERIFY2(errors == before.errors + (isRight ? 0 : 1), where);
+    }
+}
+
+// Checks one entry against the rule.
+void judge(Form3Fixture &f, const QString &entry, Tally &tally)
+{
+    const Shown before(f);
+    QLineEdit *box = f.text("Text3");
+    box->setText(entry);
+    QVERIFY(box->text().size() <= 2);
+    const QString judged = box->text();
+    f.form->Command2_Click();
+
+    const QByteArray entryText = entry.toUtf8().toPercentEncoding();
+    const char *where = entryText.constData();
+    expectConsistent(f, where);
+    if (QTest::currentTestFailed())
+        return;
+
+    // What the rule makes of this entry, worked out here and not by the program.
+    const double value = leadingValue(judged);
+    if (!(value >= 1 && value <= 99)) {
+        ++tally.refused;
+        expectRefused(f, before, where);
+        return;
+    }
+    ++tally.valid;
+    const QString product = QString::number(before.a.toInt() * before.b.toInt());
+    const bool isRight = judged == product;
+    tally.right += isRight;
+    expectJudged(f, before, isRight, product, where);
+}
+
+} // namespace
+
+void TestEveryEntry::everyEntry()
+{
+    // TestCount 0 never ends a series, so the results window stays shut.
+    Form3Fixture f(QByteArray("255,0,1,1,0\r\n"));
+    QVERIFY(f.showActive());
+
+    Tally tally;
+    for (const QString &entry : allEntries()) {
+        judge(f, entry, tally);
         // Now and then the right product, so that right answers go through the rule too.
-        if (!QTest::currentTestFailed() && valid % 10 == 9)
-            judge(QString::number(f.text("Text1")->text().toInt() * f.text("Text2")->text().toInt()));
+        if (!QTest::currentTestFailed() && tally.valid % 10 == 9)
+            judge(f, QString::number(f.text("Text1")->text().toInt() * f.text("Text2")->text().toInt()), tally);
         if (QTest::currentTestFailed())
             return;
     }
     // Both ways are taken many times, and right answers among them.
-    QVERIFY2(valid > 1000 && refused > 1000 && right > 100,
-             qPrintable(QStringLiteral("%1 judged, %2 refused, %3 right").arg(valid).arg(refused).arg(right)));
-    qInfo("%d entries judged, %d refused, %d right", valid, refused, right);
+    QVERIFY2(
+        tally.valid > 1000 && tally.refused > 1000 && tally.right > 100,
+        qPrintable(
+            QStringLiteral("%1 judged, %2 refused, %3 right").arg(tally.valid).arg(tally.refused).arg(tally.right)));
+    qInfo("%d entries judged, %d refused, %d right", tally.valid, tally.refused, tally.right);
 }
 
 QTEST_MAIN(TestEveryEntry)

@@ -35,7 +35,7 @@ QImage expectedArt(const QString &name, qreal ratio)
 {
     if (ratio <= 1.0)
         return resource(name, false);
-    const QImage twice = resource(name, true);
+    QImage twice = resource(name, true);
     if (ratio == 2.0)
         return twice;
     const int side = qRound(32 * ratio);

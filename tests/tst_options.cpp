@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(Options)
+Q_DECLARE_METATYPE(OptionsResult::Status)
 
 namespace {
 
@@ -127,6 +128,135 @@ bool fillUp(const QString &path)
     return error == ENOSPC;
 }
 
+// A copy of the optionsfile helper that every user may run, with the test folder opened to
+// every user too, so that the helper can run there as the user nobody.
+struct SharedHelper
+{
+    explicit SharedHelper(const QString &testFolder);
+
+    QTemporaryDir bin;
+    QString path;        // the copy
+    QString failure;     // why the copy could not be made; empty when it was
+    QString unreachable; // which folders the user nobody cannot pass through; empty when none
+};
+
+SharedHelper::SharedHelper(const QString &testFolder)
+    : path(bin.filePath(QStringLiteral("optionsfile")))
+{
+    if (!bin.isValid() || !QFile::copy(QStringLiteral(TSIFROKHOD_OPTIONS_FILE), path)) {
+        failure = QStringLiteral("cannot copy the optionsfile helper to ") + path;
+        return;
+    }
+    for (const QString &name : {bin.path(), path, testFolder}) {
+        if (::chmod(nativePath(name).constData(), 0755) != 0) {
+            failure = QStringLiteral("cannot open %1 to every user: %2")
+                          .arg(name, QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+    }
+    const QStringList closed = closedToOthers(testFolder) + closedToOthers(bin.path());
+    if (!closed.isEmpty())
+        unreachable = QStringLiteral("the user nobody cannot reach the test folders: ") + closed.join(u' ');
+}
+
+// Why this machine cannot make a place of the hostile-folder table; empty when it can.
+QString whyThePlaceCannotBeMade(const QString &place)
+{
+    if (place.contains(QLatin1String("root's")) && ::geteuid() != 0)
+        return QStringLiteral("only root can give a file to another user");
+    QString why;
+    if (place.contains(QLatin1String("file system")) && !privateMounts(&why))
+        return why;
+    if (place == QLatin1String("full device") && !QFileInfo::exists(QStringLiteral("/dev/full")))
+        return QStringLiteral("this system has no /dev/full");
+    return {};
+}
+
+// A small file system mounted on the folder, full or read-only, with or without the old file.
+void makeSmallFileSystem(const QString &place, const QString &folder, const QString &file)
+{
+    const QByteArray folderName = nativePath(folder);
+    QVERIFY2(::mount("tmpfs", folderName.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") == 0,
+             std::strerror(errno));
+    if (!place.endsWith(QLatin1String("no file")))
+        writeFile(file, kOldLine);
+    if (place.startsWith(QLatin1String("full")))
+        QVERIFY(fillUp(folder + QStringLiteral("/filler")));
+    else
+        QVERIFY2(::mount(nullptr, folderName.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
+                 std::strerror(errno));
+}
+
+// Makes the folder and option.dat in it as the place says; the file's owner, where the place
+// gives it one, is `user`. Where the place has no option.dat in the folder, `file` is moved.
+void makePlace(const QString &place, const QString &folder, QString &file, uid_t user)
+{
+    const QByteArray folderName = nativePath(folder);
+    const QByteArray fileName = nativePath(file);
+    if (place.contains(QLatin1String("file system"))) {
+        makeSmallFileSystem(place, folder, file);
+    } else if (place == QLatin1String("own folder")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(folderName.constData(), user, user), 0);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+    } else if (place == QLatin1String("read-only folder, own file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    } else if (place == QLatin1String("sticky folder, root's file open to all")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0666), 0);
+        QCOMPARE(::chmod(folderName.constData(), 01777), 0);
+    } else if (place == QLatin1String("read-only folder, no file")) {
+        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
+    } else if (place == QLatin1String("open folder, root's file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0644), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
+    } else if (place == QLatin1String("open folder, read-only own file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chown(fileName.constData(), user, user), 0);
+        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
+        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
+    } else if (place == QLatin1String("read-only file")) {
+        writeFile(file, kOldLine);
+        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
+    } else if (place == QLatin1String("folder named like the file")) {
+        QVERIFY(QDir().mkdir(file));
+    } else if (place == QLatin1String("missing folder")) {
+        file = folder + QStringLiteral("/no/such/option.dat");
+    } else if (place == QLatin1String("full device")) {
+        file = QStringLiteral("/dev/full");
+    } else {
+        QFAIL(qPrintable(QStringLiteral("unknown place ") + place));
+    }
+}
+
+// Saves the options the optionsfile helper saves, in this process or as the user nobody
+// through the helper; `reason` is what the save returned.
+void saveAt(const QString &file, const QString &helper, bool asNobody, QString &reason)
+{
+    if (asNobody) {
+        const HelperRun run = runHelper(helper, QStringLiteral("save"), file, true);
+        QVERIFY2(run.finished, qPrintable(run.errors));
+        reason = run.printed;
+    } else {
+        const OptionsResult save = SaveOptions(make(16777215, 0, 0, 1, 20), file);
+        QCOMPARE(save.status, save.reason.isEmpty() ? OptionsResult::Status::Saved : OptionsResult::Status::NotSaved);
+        reason = save.reason;
+    }
+}
+
+// No temporary file is left behind in the folder, whatever happened.
+void expectNoTemporaryFile(const QString &folder)
+{
+    const QStringList left =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : left)
+        QVERIFY2(name == QLatin1String("option.dat") || name == QLatin1String("filler") || name == QLatin1String("no"),
+                 qPrintable(name));
+}
+
 } // namespace
 
 class TestOptions : public QObject
@@ -144,6 +274,8 @@ private slots:
     void signs();
     void damaged_data();
     void damaged();
+    void message_data();
+    void message();
 
     void firstStartCreatesDefaults();
     void readsExistingFile();
@@ -192,8 +324,8 @@ void TestOptions::line()
     QCOMPARE(optionsLine(options), line);
 
     // What is written reads back the same.
-    const OptionsParse parse = parseOptions(line);
-    QVERIFY(parse.ok);
+    const OptionsResult parse = parseOptions(line);
+    QCOMPARE(parse.status, OptionsResult::Status::Read);
     QCOMPARE(parse.options, options);
 }
 
@@ -228,8 +360,8 @@ void TestOptions::parse()
 {
     QFETCH(QByteArray, content);
     QFETCH(Options, options);
-    const OptionsParse parse = parseOptions(content);
-    QVERIFY2(parse.ok, qPrintable(parse.problem));
+    const OptionsResult parse = parseOptions(content);
+    QVERIFY2(parse.ok(), qPrintable(parse.reason));
     QCOMPARE(parse.options, options);
 }
 
@@ -263,8 +395,8 @@ void TestOptions::signs()
 
     // The same item as the first and as the last of the five.
     const QByteArray content = item + ",1,1,1," + item + "\r\n";
-    const OptionsParse parse = parseOptions(content);
-    QVERIFY2(parse.ok, qPrintable(parse.problem));
+    const OptionsResult parse = parseOptions(content);
+    QVERIFY2(parse.ok(), qPrintable(parse.reason));
     QCOMPARE(parse.options, make(value, 1, 1, 1, value));
 }
 
@@ -287,18 +419,56 @@ void TestOptions::damaged()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, reasonPart);
-    const OptionsParse parse = parseOptions(content);
-    QVERIFY(!parse.ok);
-    QVERIFY2(parse.problem.contains(reasonPart), qPrintable(parse.problem));
+    const OptionsResult parse = parseOptions(content);
+    QCOMPARE(parse.status, OptionsResult::Status::Damaged);
+    QVERIFY2(parse.reason.contains(reasonPart), qPrintable(parse.reason));
+}
+
+void TestOptions::message_data()
+{
+    using Status = OptionsResult::Status;
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message"); // what the pupil's message box says
+
+    QTest::newRow("read: no message") << Status::Read << QString() << true << QString();
+    QTest::newRow("created: no message") << Status::Created << QString() << true << QString();
+    QTest::newRow("saved: no message") << Status::Saved << QString() << true << QString();
+    QTest::newRow("damaged file")
+        << Status::Damaged << QStringLiteral("в нём 4 из пяти чисел") << false
+        << QStringLiteral("Файл настроек option.dat повреждён: в нём 4 из пяти чисел.\n\n"
+                          "Программа запущена с настройками по умолчанию. Исправить файл можно в окне «Настройки»: "
+                          "при выходе из него файл будет записан заново.");
+    QTest::newRow("file not created")
+        << Status::NotCreated << QStringLiteral("на его месте находится папка с тем же именем") << false
+        << QStringLiteral("Не удалось создать файл настроек option.dat: на его месте находится папка с тем же "
+                          "именем.\n\nПрограмма запущена с настройками по умолчанию.");
+    QTest::newRow("file not saved")
+        << Status::NotSaved << QStringLiteral("файл защищён от записи") << false
+        << QStringLiteral("Не удалось сохранить настройки в файл option.dat: файл защищён от записи.\n\n"
+                          "Новые настройки действуют до закрытия программы.");
+}
+
+void TestOptions::message()
+{
+    QFETCH(OptionsResult::Status, status);
+    QFETCH(QString, reason);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    OptionsResult result;
+    result.status = status;
+    result.reason = reason;
+    QCOMPARE(result.ok(), ok);
+    QCOMPARE(result.message(), message);
 }
 
 void TestOptions::firstStartCreatesDefaults()
 {
-    Options options = make(1, 2, 3, 4, 5);
-    const OptionsLoad load = LoadOptions(options, path());
-    QCOMPARE(load.status, OptionsLoad::Status::Created);
-    QVERIFY(load.message.isEmpty());
-    QCOMPARE(options, defaultOptions());
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Created);
+    QVERIFY(load.message().isEmpty());
+    QCOMPARE(load.options, defaultOptions());
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,99\r\n"));
     QCOMPARE(QFileInfo(path()).size(), 14);
 }
@@ -306,10 +476,9 @@ void TestOptions::firstStartCreatesDefaults()
 void TestOptions::readsExistingFile()
 {
     writeFile(path(), "16777215,0,1,0,20\r\n");
-    Options options;
-    const OptionsLoad load = LoadOptions(options, path());
-    QCOMPARE(load.status, OptionsLoad::Status::Read);
-    QCOMPARE(options, make(16777215, 0, 0, 1, 20));
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Read);
+    QCOMPARE(load.options, make(16777215, 0, 0, 1, 20));
     QCOMPARE(readFile(path()), QByteArray("16777215,0,1,0,20\r\n"));
 }
 
@@ -325,35 +494,36 @@ void TestOptions::damagedFileIsLeftAlone()
 {
     QFETCH(QByteArray, content);
     writeFile(path(), content);
-    Options options;
-    const OptionsLoad load = LoadOptions(options, path());
-    QCOMPARE(load.status, OptionsLoad::Status::Damaged);
-    QVERIFY(load.message.contains(QStringLiteral("option.dat")));
-    QCOMPARE(options, defaultOptions());
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Damaged);
+    QVERIFY(load.message().contains(QStringLiteral("option.dat")));
+    QCOMPARE(load.options, defaultOptions());
     QCOMPARE(readFile(path()), content);
 }
 
 void TestOptions::folderNamedLikeTheFile()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("option.dat")));
-    Options options;
-    const OptionsLoad load = LoadOptions(options, path());
-    QCOMPARE(load.status, OptionsLoad::Status::NotCreated);
-    QVERIFY(load.message.contains(QStringLiteral("option.dat")));
-    QVERIFY(load.message.contains(QStringLiteral("папка")));
-    QCOMPARE(options, defaultOptions());
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::NotCreated);
+    QVERIFY(load.message().contains(QStringLiteral("option.dat")));
+    QVERIFY(load.message().contains(QStringLiteral("папка")));
+    QCOMPARE(load.options, defaultOptions());
     QVERIFY(QFileInfo(path()).isDir());
 
-    QVERIFY(!SaveOptions(options, path()).isEmpty());
+    const OptionsResult save = SaveOptions(load.options, path());
+    QCOMPARE(save.status, OptionsResult::Status::NotSaved);
+    QVERIFY(!save.reason.isEmpty());
 }
 
 void TestOptions::saveReplacesLongerFile()
 {
     writeFile(path(), "255,1,1,1,99,7,8,9\r\nmore lines\r\n");
-    Options options;
-    QCOMPARE(LoadOptions(options, path()).status, OptionsLoad::Status::Read);
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Read);
+    Options options = load.options;
     options.TestCount = 20;
-    QCOMPARE(SaveOptions(options, path()), QString());
+    QCOMPARE(SaveOptions(options, path()).status, OptionsResult::Status::Saved);
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,20\r\n"));
 }
 
@@ -362,23 +532,24 @@ void TestOptions::saveRefusesReadOnlyFile()
     writeFile(path(), "255,1,1,1,99\r\n");
     QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::ReadUser));
     Options options = make(0, 0, 0, 0, 10);
-    const QString error = SaveOptions(options, path());
-    QVERIFY(!error.isEmpty());
-    QVERIFY(error.contains(QStringLiteral("защищён")));
+    const OptionsResult save = SaveOptions(options, path());
+    QCOMPARE(save.status, OptionsResult::Status::NotSaved);
+    QVERIFY(save.reason.contains(QStringLiteral("защищён")));
     QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,99\r\n"));
 }
 
 void TestOptions::saveIntoMissingFolderFails()
 {
-    const QString error = SaveOptions(defaultOptions(), m_dir->filePath(QStringLiteral("no/such/option.dat")));
-    QVERIFY(!error.isEmpty());
+    const OptionsResult save = SaveOptions(defaultOptions(), m_dir->filePath(QStringLiteral("no/such/option.dat")));
+    QCOMPARE(save.status, OptionsResult::Status::NotSaved);
+    QVERIFY(!save.reason.isEmpty());
 }
 
 void TestOptions::saveLeavesNoTemporaryFiles()
 {
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(SaveOptions(make(i, 1, 1, 1, 10), path()), QString());
+        QCOMPARE(SaveOptions(make(i, 1, 1, 1, 10), path()).status, OptionsResult::Status::Saved);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     QCOMPARE(readFile(path()), QByteArray("2,1,1,1,10\r\n"));
 }
@@ -422,90 +593,28 @@ void TestOptions::saveWhereTheFolderIsHostile()
     QFETCH(QString, reason);
     QFETCH(QByteArray, content);
     const bool root = ::geteuid() == 0;
-    const uid_t user = root && asNobody ? kNobody : ::geteuid();
-    if (place.contains(QLatin1String("root's")) && !root)
-        QSKIP("only root can give a file to another user");
+    const QString cannot = whyThePlaceCannotBeMade(place);
+    if (!cannot.isEmpty())
+        QSKIP(qPrintable(cannot));
 
-    // The helper saves from a copy that every user may run.
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    const QString helper = bin.filePath(QStringLiteral("optionsfile"));
-    QVERIFY(QFile::copy(QStringLiteral(TSIFROKHOD_OPTIONS_FILE), helper));
-    QCOMPARE(::chmod(nativePath(bin.path()).constData(), 0755), 0);
-    QCOMPARE(::chmod(nativePath(helper).constData(), 0755), 0);
-    QCOMPARE(::chmod(nativePath(m_dir->path()).constData(), 0755), 0);
-    if (asNobody && root) {
-        const QStringList closed = closedToOthers(m_dir->path()) + closedToOthers(bin.path());
-        if (!closed.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("the user nobody cannot reach the test folders: ") + closed.join(u' ')));
-    }
+    const SharedHelper helper(m_dir->path());
+    QVERIFY2(helper.failure.isEmpty(), qPrintable(helper.failure));
+    if (asNobody && root && !helper.unreachable.isEmpty())
+        QSKIP(qPrintable(helper.unreachable));
 
     const QString folder = m_dir->filePath(QStringLiteral("folder"));
     QVERIFY(QDir().mkdir(folder));
-    QString file = folder + QStringLiteral("/option.dat");
     const QByteArray folderName = nativePath(folder);
-    const QByteArray fileName = nativePath(file);
     auto unmount = qScopeGuard([&] { ::umount2(folderName.constData(), MNT_DETACH); });
-
-    if (place.contains(QLatin1String("file system"))) {
-        QString why;
-        if (!privateMounts(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY2(::mount("tmpfs", folderName.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") == 0,
-                 std::strerror(errno));
-        if (!place.endsWith(QLatin1String("no file")))
-            writeFile(file, kOldLine);
-        if (place.startsWith(QLatin1String("full")))
-            QVERIFY(fillUp(folder + QStringLiteral("/filler")));
-        else
-            QVERIFY2(::mount(nullptr, folderName.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0,
-                     std::strerror(errno));
-    } else if (place == QLatin1String("own folder")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chown(folderName.constData(), user, user), 0);
-        QCOMPARE(::chown(fileName.constData(), user, user), 0);
-    } else if (place == QLatin1String("read-only folder, own file")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chown(fileName.constData(), user, user), 0);
-        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
-    } else if (place == QLatin1String("sticky folder, root's file open to all")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chmod(fileName.constData(), 0666), 0);
-        QCOMPARE(::chmod(folderName.constData(), 01777), 0);
-    } else if (place == QLatin1String("read-only folder, no file")) {
-        QCOMPARE(::chmod(folderName.constData(), 0555), 0);
-    } else if (place == QLatin1String("open folder, root's file")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chmod(fileName.constData(), 0644), 0);
-        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
-    } else if (place == QLatin1String("open folder, read-only own file")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chown(fileName.constData(), user, user), 0);
-        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
-        QCOMPARE(::chmod(folderName.constData(), 0777), 0);
-    } else if (place == QLatin1String("read-only file")) {
-        writeFile(file, kOldLine);
-        QCOMPARE(::chmod(fileName.constData(), 0444), 0);
-    } else if (place == QLatin1String("folder named like the file")) {
-        QVERIFY(QDir().mkdir(file));
-    } else if (place == QLatin1String("missing folder")) {
-        file = folder + QStringLiteral("/no/such/option.dat");
-    } else if (place == QLatin1String("full device")) {
-        file = QStringLiteral("/dev/full");
-        if (!QFileInfo(file).exists())
-            QSKIP("this system has no /dev/full");
-    } else {
-        QFAIL(qPrintable(QStringLiteral("unknown place ") + place));
-    }
+    QString file = folder + QStringLiteral("/option.dat");
+    makePlace(place, folder, file, root && asNobody ? kNobody : ::geteuid());
+    if (QTest::currentTestFailed())
+        return;
 
     QString saved;
-    if (asNobody) {
-        const HelperRun run = runHelper(helper, QStringLiteral("save"), file, true);
-        QVERIFY2(run.finished, qPrintable(run.errors));
-        saved = run.printed;
-    } else {
-        saved = SaveOptions(make(16777215, 0, 0, 1, 20), file);
-    }
+    saveAt(file, helper.path, asNobody, saved);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(saved, reason);
     // The reason completes the settings window's sentence.
     QVERIFY(!reason.endsWith(u'.'));
@@ -517,32 +626,21 @@ void TestOptions::saveWhereTheFolderIsHostile()
         QCOMPARE(readFile(file), content);
     if (place == QLatin1String("folder named like the file"))
         QVERIFY(QFileInfo(file).isDir());
-    // No temporary file is left behind, whatever happened.
-    const QStringList left =
-        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : left)
-        QVERIFY2(name == QLatin1String("option.dat") || name == QLatin1String("filler") || name == QLatin1String("no"),
-                 qPrintable(name));
+    expectNoTemporaryFile(folder);
 }
 
 void TestOptions::loadWithoutReadPermission()
 {
     if (::geteuid() != 0)
         QSKIP("only root can give a file to another user");
-    QTemporaryDir bin;
-    QVERIFY(bin.isValid());
-    const QString helper = bin.filePath(QStringLiteral("optionsfile"));
-    QVERIFY(QFile::copy(QStringLiteral(TSIFROKHOD_OPTIONS_FILE), helper));
-    QCOMPARE(::chmod(nativePath(bin.path()).constData(), 0755), 0);
-    QCOMPARE(::chmod(nativePath(helper).constData(), 0755), 0);
-    QCOMPARE(::chmod(nativePath(m_dir->path()).constData(), 0755), 0);
-    const QStringList closed = closedToOthers(m_dir->path()) + closedToOthers(bin.path());
-    if (!closed.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("the user nobody cannot reach the test folders: ") + closed.join(u' ')));
+    const SharedHelper helper(m_dir->path());
+    QVERIFY2(helper.failure.isEmpty(), qPrintable(helper.failure));
+    if (!helper.unreachable.isEmpty())
+        QSKIP(qPrintable(helper.unreachable));
 
     writeFile(path(), kOldLine);
     QCOMPARE(::chmod(nativePath(path()).constData(), 0600), 0);
-    const HelperRun run = runHelper(helper, QStringLiteral("load"), path(), true);
+    const HelperRun run = runHelper(helper.path, QStringLiteral("load"), path(), true);
     QVERIFY2(run.finished, qPrintable(run.errors));
     QVERIFY2(run.printed.contains(QStringLiteral("повреждён: нет прав на его чтение.")), qPrintable(run.printed));
     QCOMPARE(readFile(path()), kOldLine);
@@ -602,9 +700,9 @@ void TestOptions::loadRemovesLeftoverTemporaryFile()
         QVERIFY(QFile::link(target, leftover));
     }
 
-    Options options;
-    QCOMPARE(LoadOptions(options, path()).status, OptionsLoad::Status::Read);
-    QCOMPARE(options, make(16777215, 0, 0, 1, 20));
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Read);
+    QCOMPARE(load.options, make(16777215, 0, 0, 1, 20));
     QCOMPARE(QFileInfo::exists(leftover) || QFileInfo(leftover).isSymLink(), !removed);
     QCOMPARE(readFile(path()), QByteArray("16777215,0,1,0,20\r\n"));
     if (kind == QLatin1String("link"))
@@ -614,8 +712,7 @@ void TestOptions::loadRemovesLeftoverTemporaryFile()
 void TestOptions::loadRemovesLeftoverBeforeCreating()
 {
     writeFile(path(QStringLiteral("option.dat.XyZabc")), "255,1,");
-    Options options;
-    QCOMPARE(LoadOptions(options, path()).status, OptionsLoad::Status::Created);
+    QCOMPARE(LoadOptions(path()).status, OptionsResult::Status::Created);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,99\r\n"));
 }

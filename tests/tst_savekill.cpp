@@ -7,6 +7,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// Starts the writer in the folder, waits until its first save is done, lets it go on saving
+// for `delay` and kills it.
+void killWriterMidway(const QString &folder, const QByteArray &writer, useconds_t delay)
+{
+    int ready[2];
+    QCOMPARE(pipe(ready), 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        close(ready[0]);
+        if (chdir(folder.toLocal8Bit().constData()) != 0 || dup2(ready[1], STDOUT_FILENO) < 0)
+            _exit(2);
+        execl(writer.constData(), writer.constData(), static_cast<char *>(nullptr));
+        _exit(3);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool started = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    QVERIFY2(started, "the writer did not start saving");
+    usleep(delay);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status), "the writer stopped before it was killed");
+}
+
+} // namespace
+
 // The settings file must survive the program being killed while it writes: after any kill
 // it holds the old line or the new one, whole.
 class TestSaveKill : public QObject
@@ -22,7 +53,7 @@ void TestSaveKill::killedWhileSaving()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("option.dat"));
-    QCOMPARE(SaveOptions(defaultOptions(), file), QString());
+    QCOMPARE(SaveOptions(defaultOptions(), file).status, OptionsResult::Status::Saved);
 
     const QByteArray writer = QByteArray(TSIFROKHOD_OPTIONS_WRITER);
     const QByteArray lineA("255,1,1,1,99\r\n");
@@ -35,27 +66,9 @@ void TestSaveKill::killedWhileSaving()
     int leftovers = 0;
 
     for (int kill = 0; kill < kills; ++kill) {
-        int ready[2];
-        QCOMPARE(pipe(ready), 0);
-        const pid_t child = fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            close(ready[0]);
-            if (chdir(dir.path().toLocal8Bit().constData()) != 0 || dup2(ready[1], STDOUT_FILENO) < 0)
-                _exit(2);
-            execl(writer.constData(), writer.constData(), static_cast<char *>(nullptr));
-            _exit(3);
-        }
-        close(ready[1]);
-        char byte = 0;
-        const bool started = read(ready[0], &byte, 1) == 1;
-        close(ready[0]);
-        QVERIFY2(started, "the writer did not start saving");
-        usleep(useconds_t(delayMicroseconds(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        QCOMPARE(waitpid(child, &status, 0), child);
-        QVERIFY2(WIFSIGNALED(status), "the writer stopped before it was killed");
+        killWriterMidway(dir.path(), writer, useconds_t(delayMicroseconds(random)));
+        if (QTest::currentTestFailed())
+            return;
 
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -69,8 +82,7 @@ void TestSaveKill::killedWhileSaving()
         // The next start reads it, and clears away the temporary file a kill may have left.
         const int leftBehind = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - 1;
         leftovers += leftBehind;
-        Options options;
-        QCOMPARE(LoadOptions(options, file).status, OptionsLoad::Status::Read);
+        QCOMPARE(LoadOptions(file).status, OptionsResult::Status::Read);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     }
     // The kills did land in the middle of the writing loop, on both lines.

@@ -143,7 +143,7 @@ QString writeLevel(const QTemporaryDir &dir, const QString &name, double seconds
 // two parts (a glide, a pause, a shorter glide) like a spoken word.
 QString rightAnswerCue(const QTemporaryDir &dir)
 {
-    const QString asset = QStringLiteral(TSIFROKHOD_SOURCE_DIR "/assets/sound/Good.wav");
+    QString asset = QStringLiteral(TSIFROKHOD_SOURCE_DIR "/assets/sound/Good.wav");
     if (QFileInfo(asset).isFile())
         return asset;
     const QString path = dir.filePath(QStringLiteral("Good.wav"));
@@ -642,6 +642,7 @@ private slots:
 private:
     static bool isChild() { return qEnvironmentVariableIsSet(kChildVariable); }
     void runInChild(const QString &function);
+    void playersComeAndGo(SoundOutput &output, WavPlayer &player, const QString &tone);
 
     std::unique_ptr<QTemporaryDir> m_runtimeDir;
     std::unique_ptr<SoundServer> m_server;
@@ -658,14 +659,14 @@ private:
 // Opens an output on the test's server and starts recording what it plays.
 #define OPEN_LIVE_OUTPUT(output, recorder, dir)                                                                        \
     SoundOutput output;                                                                                                \
-    QVERIFY2(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs),                                                 \
+    QVERIFY2(spinUntil([&] { return (output).isOpen(); }, kWaitLimitMs),                                               \
              "the output did not open on the test's sound server");                                                    \
     Recorder recorder;                                                                                                 \
     {                                                                                                                  \
-        const QString problem = recorder.start(m_server->serverString(), (dir).filePath("monitor.raw"));               \
+        const QString problem = (recorder).start(m_server->serverString(), (dir).filePath("monitor.raw"));             \
         QVERIFY2(problem.isEmpty(), qPrintable(problem));                                                              \
     }                                                                                                                  \
-    QVERIFY(spinUntil([&] { return recorder.frames() >= kRate / 4; }, kWaitLimitMs))
+    QVERIFY(spinUntil([&] { return (recorder).frames() >= kRate / 4; }, kWaitLimitMs))
 
 // A check of what was recorded; when it fails, the recording is kept for a look.
 #define VERIFY_RECORDED(condition, recorder, message)                                                                  \
@@ -937,6 +938,12 @@ void TstWavPlayer::noSoundServer()
     QVERIFY(player.isPlaying());
     QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
 
+    playersComeAndGo(output, player, tone);
+}
+
+// Players made and destroyed around an output without a server: neither side is left broken.
+void TstWavPlayer::playersComeAndGo(SoundOutput &output, WavPlayer &player, const QString &tone)
+{
     // A player destroyed while it plays leaves the output working.
     auto doomed = std::make_unique<WavPlayer>(output, tone);
     doomed->play();

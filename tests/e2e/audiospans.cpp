@@ -170,7 +170,8 @@ double dominantFrequency(const std::vector<double> &samples, const Burst &burst)
     for (std::size_t start = burst.begin; start < burst.end; start += fftLength / 2) {
         const std::size_t count = std::min(fftLength, burst.end - start);
         for (std::size_t i = 0; i < fftLength; ++i) {
-            const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (count - 1));
+            const double window =
+                0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count - 1));
             block[i] = i < count ? samples[start + i] * window : 0.0;
         }
         fft(block);

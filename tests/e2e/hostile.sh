@@ -25,6 +25,17 @@ drill_a_little() {
     program_running || fail "$2: the program ended while answering"
 }
 
+# leave_settings MAIN: opens the settings with the gear in the main window's corner and
+# leaves them by the door, which saves; SETTINGS is the settings window.
+leave_settings() {
+    local width height
+    read -r _ _ width height <<<"$(client_geometry "$1")"
+    click "$1" $((width - 2 - 16)) $((height - 5 - 16))
+    SETTINGS=$(wait_for dialog "$SETTINGS_TITLE")
+    read -r _ _ width height <<<"$(client_geometry "$SETTINGS")"
+    click "$SETTINGS" $((244 + (width - 244) / 2)) $((238 + (height - 238) / 2))
+}
+
 quiet_log() {
     if [ -s "$WORK/program.log" ]; then
         fail "$1: the program printed: $(cat "$WORK/program.log")"
@@ -98,21 +109,17 @@ chmod 555 .
 start_with "${as_other_user[@]}"
 main=$(wait_main_window)
 [ -z "$(dialog_windows "$MAIN_TITLE")" ] || fail "read-only folder: a warning about a file that reads well"
-read -r _ _ width height <<<"$(client_geometry "$main")"
-click "$main" $((width - 2 - 16)) $((height - 5 - 16))
-settings=$(wait_for dialog "$SETTINGS_TITLE")
-read -r _ _ width height <<<"$(client_geometry "$settings")"
-click "$settings" $((244 + (width - 244) / 2)) $((238 + (height - 238) / 2))
+leave_settings "$main"
 # The failed save is reported in a box over the settings window; after it the settings
 # close and the main window takes input again.
 for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
-    warning=$(dialog_windows "$SETTINGS_TITLE" | grep -v "^$settings\$" || true)
+    warning=$(dialog_windows "$SETTINGS_TITLE" | grep -v "^$SETTINGS\$" || true)
     [ -n "$warning" ] && break
     sleep 0.1
 done
 [ -n "$warning" ] || fail "read-only folder: no warning when the settings could not be saved"
 keys "$warning" Return
-wait_gone "$settings"
+wait_gone "$SETTINGS"
 program_running || fail "read-only folder: the program ended after a failed save"
 expect_file option.dat $'16777215,0,1,0,20\r\n'
 drill_a_little "$main" "read-only folder after a failed save"
@@ -130,19 +137,15 @@ chmod 555 .
 : >"$WORK/program.log"
 start_with "${as_other_user[@]}"
 main=$(wait_main_window)
-read -r _ _ width height <<<"$(client_geometry "$main")"
-click "$main" $((width - 2 - 16)) $((height - 5 - 16))
-settings=$(wait_for dialog "$SETTINGS_TITLE")
-read -r _ _ width height <<<"$(client_geometry "$settings")"
-click "$settings" $((244 + (width - 244) / 2)) $((238 + (height - 238) / 2))
+leave_settings "$main"
 # The settings close by themselves; a failed save would have put a warning over them.
 for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
-    warning=$(dialog_windows "$SETTINGS_TITLE" | grep -v "^$settings\$" || true)
+    warning=$(dialog_windows "$SETTINGS_TITLE" | grep -v "^$SETTINGS\$" || true)
     [ -z "$warning" ] || fail "shared folder: a warning although option.dat may be written"
-    xwininfo -id "$settings" 2>/dev/null | grep -q 'Map State: IsViewable' || break
+    xwininfo -id "$SETTINGS" 2>/dev/null | grep -q 'Map State: IsViewable' || break
     sleep 0.1
 done
-wait_gone "$settings"
+wait_gone "$SETTINGS"
 program_running || fail "shared folder: the program ended after the save"
 expect_file option.dat $'16777215,0,1,0,20\r\n'
 [ "$(ls -A)" = "$(printf 'option.dat\nsound')" ] || fail "shared folder: the save left $(ls -A | tr '\n' ' ')"
