@@ -1,6 +1,6 @@
+#include "audio/soundoutput.h"
 #include "common/accessibility.h"
 #include "quiz/form3.h"
-#include "quiz/soundoutput.h"
 #include "quiz/wavplayer.h"
 #include "settings/options.h"
 

@@ -1,157 +1,55 @@
 #include "quiz/wavplayer.h"
 
-#include "quiz/soundoutput.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <sndfile.h>
+#include "audio/decodewav.h"
 
 #include <algorithm>
-#include <cmath>
-
-namespace {
-
-// A cue is a few seconds long; anything past this is not worth the memory.
-constexpr qint64 kMaxFrames = qint64(SoundOutput::SampleRate) * 600;
-constexpr int kMaxChannels = 64;
-constexpr int kReadFrames = 4096;
-
-// Reads the file and averages its channels into one, at the file's own rate.
-std::vector<float> readMono(const QString &path, int &rate)
-{
-    std::vector<float> mono;
-    if (!QFileInfo(path).isFile())
-        return mono;
-
-    SF_INFO info = {};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return mono;
-    if (info.channels <= 0 || info.channels > kMaxChannels || info.samplerate <= 0 || info.samplerate > 1000000) {
-        sf_close(file);
-        return mono;
-    }
-    rate = info.samplerate;
-    const int channels = info.channels;
-    const qint64 maxInput = kMaxFrames * rate / SoundOutput::SampleRate + 1;
-    if (info.frames > 0)
-        mono.reserve(size_t(std::min<qint64>(info.frames, maxInput)));
-
-    std::vector<float> chunk(size_t(kReadFrames) * size_t(channels));
-    while (qint64(mono.size()) < maxInput) {
-        const sf_count_t got = sf_readf_float(file, chunk.data(), kReadFrames);
-        if (got <= 0)
-            break;
-        for (sf_count_t frame = 0; frame < got; ++frame) {
-            const float *first = chunk.data() + frame * channels;
-            float sum = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                sum += first[c];
-            mono.push_back(sum / float(channels));
-        }
-    }
-    sf_close(file);
-    if (qint64(mono.size()) > maxInput)
-        mono.resize(size_t(maxInput));
-    return mono;
-}
-
-qint16 toSample(double value)
-{
-    return qint16(std::lrint(std::clamp(value, -1.0, 1.0) * 32767.0));
-}
-
-// Linear interpolation is plenty for short spoken cues and keeps the length exact:
-// n frames at rate r become n * 44100 / r frames.
-std::vector<qint16> toMixFormat(const std::vector<float> &mono, int rate)
-{
-    std::vector<qint16> out;
-    if (mono.empty())
-        return out;
-    if (rate == SoundOutput::SampleRate) {
-        out.reserve(mono.size());
-        for (float value : mono)
-            out.push_back(toSample(value));
-        return out;
-    }
-    const qint64 inFrames = qint64(mono.size());
-    const qint64 outFrames = std::min(inFrames * SoundOutput::SampleRate / rate, kMaxFrames);
-    out.reserve(size_t(outFrames));
-    const double step = double(rate) / SoundOutput::SampleRate;
-    for (qint64 i = 0; i < outFrames; ++i) {
-        const double at = double(i) * step;
-        const qint64 k = std::min<qint64>(qint64(at), inFrames - 1);
-        const double fraction = at - double(k);
-        const double next = mono[size_t(std::min(k + 1, inFrames - 1))];
-        out.push_back(toSample(mono[size_t(k)] * (1.0 - fraction) + next * fraction));
-    }
-    return out;
-}
-
-} // namespace
 
 WavPlayer::WavPlayer(SoundOutput &output, const QString &path)
     : m_output(&output)
+    , m_samples(std::make_shared<const std::vector<qint16>>(decodeWav(path)))
+    , m_voice(output.addVoice(m_samples))
 {
-    int rate = 0;
-    const std::vector<float> mono = readMono(path, rate);
-    m_samples = toMixFormat(mono, rate);
 }
 
 WavPlayer::~WavPlayer()
 {
     if (m_output)
-        m_output->stopVoice(this);
+        m_output->removeVoice(m_voice);
 }
 
 qint32 WavPlayer::position() const
 {
-    return m_position;
+    if (m_output)
+        m_lastPosition = m_output->voicePosition(m_voice);
+    return m_lastPosition;
 }
 
 qint32 WavPlayer::length() const
 {
-    return qint32(m_samples.size());
+    return qint32(m_samples->size());
 }
 
 void WavPlayer::setPosition(qint32 frame)
 {
-    const qint32 clamped = std::clamp(frame, 0, length());
+    m_lastPosition = std::clamp(frame, 0, length());
     if (m_output)
-        m_output->setVoicePosition(this, clamped);
-    else
-        m_position = clamped;
+        m_output->setVoicePosition(m_voice, m_lastPosition);
 }
 
 void WavPlayer::play()
 {
-    if (!m_output || m_position >= length() || isPlaying())
-        return;
-    m_output->startVoice(this);
+    if (m_output)
+        m_output->startVoice(m_voice);
 }
 
 bool WavPlayer::isPlaying() const
 {
-    return m_output && m_output->isVoiceActive(this);
+    return m_output && m_output->isVoiceActive(m_voice);
 }
 
 const std::vector<qint16> &WavPlayer::samples() const
 {
-    return m_samples;
-}
-
-bool WavPlayer::mixInto(qint32 *sum, qint32 frames)
-{
-    const qint32 position = m_position;
-    const qint32 count = std::max(std::min(frames, length() - position), 0);
-    if (sum) {
-        const qint16 *from = m_samples.data() + position;
-        for (qint32 i = 0; i < count; ++i)
-            sum[i] += from[i];
-    }
-    m_position = position + count;
-    return position + count < length();
+    return *m_samples;
 }
 
 CuePlayerFactory wavPlayerFactory(SoundOutput &output)

@@ -1,19 +1,18 @@
 #pragma once
 
+#include "audio/soundoutput.h"
 #include "quiz/cueplayer.h"
 
 #include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
-#include <atomic>
+#include <memory>
 #include <vector>
 
-class SoundOutput;
-
-// A cue player whose whole sound file is decoded into memory when it is opened, so that
-// play() only has to hand the samples to the shared SoundOutput. A file that cannot be
-// read gives an empty, silent player.
+// A cue player whose whole sound file is decoded into memory when it is opened and handed to
+// the shared SoundOutput as one of its voices; play() only starts that voice. A file that
+// cannot be read gives an empty, silent player.
 class WavPlayer : public CuePlayer
 {
 public:
@@ -33,16 +32,11 @@ public:
     const std::vector<qint16> &samples() const;
 
 private:
-    friend class SoundOutput;
-
-    // Adds the next frames from the play position to sum (or only skips them when sum is
-    // null) and moves the position on; false once the end is reached. Called by the output's
-    // sound thread, under its voice lock.
-    bool mixInto(qint32 *sum, qint32 frames);
-
     QPointer<SoundOutput> m_output;
-    std::vector<qint16> m_samples;
-    std::atomic<qint32> m_position = 0;
+    std::shared_ptr<const std::vector<qint16>> m_samples;
+    SoundOutput::Voice m_voice{};
+    // Where the player stood when last asked: all that is left once the output has gone.
+    mutable qint32 m_lastPosition = 0;
 };
 
 // Opens WavPlayers on the given output; the output must outlive the players' use.

@@ -1,5 +1,5 @@
+#include "audio/soundoutput.h"
 #include "quiz/cueplayer.h"
-#include "quiz/soundoutput.h"
 #include "quiz/wavplayer.h"
 
 #include <QAudioDevice>

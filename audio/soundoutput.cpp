@@ -1,6 +1,4 @@
-#include "quiz/soundoutput.h"
-
-#include "quiz/wavplayer.h"
+#include "audio/soundoutput.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
@@ -17,7 +15,7 @@
 
 namespace {
 
-constexpr int kBytesPerFrame = 2;
+constexpr int kBytesPerFrame = MixFormat::BytesPerFrame;
 constexpr qint32 kMaxBlockFrames = SoundOutput::SampleRate; // one second
 
 QtMessageHandler previousHandler = nullptr;
@@ -141,6 +139,7 @@ SoundOutput::~SoundOutput()
 {
     {
         QMutexLocker locker(&m_voiceMutex);
+        m_active.clear();
         m_voices.clear();
     }
     const QThread *sound = m_context->thread();
@@ -177,34 +176,76 @@ int SoundOutput::underrunCount() const
     return m_underruns;
 }
 
-void SoundOutput::startVoice(WavPlayer *voice)
+SoundOutput::Voice SoundOutput::addVoice(std::shared_ptr<const std::vector<qint16>> samples)
+{
+    QMutexLocker locker(&m_voiceMutex);
+    const quint32 id = ++m_lastVoice;
+    if (!samples)
+        samples = std::make_shared<const std::vector<qint16>>();
+    m_voices.emplace(id, VoiceState{std::move(samples)});
+    return Voice{id};
+}
+
+void SoundOutput::removeVoice(Voice voice)
+{
+    QMutexLocker locker(&m_voiceMutex);
+    m_active.removeAll(quint32(voice));
+    m_voices.erase(quint32(voice));
+}
+
+void SoundOutput::startVoice(Voice voice)
 {
     {
         QMutexLocker locker(&m_voiceMutex);
-        if (!voice || m_voices.contains(voice))
+        const auto found = m_voices.find(quint32(voice));
+        if (found == m_voices.end())
             return;
-        m_voices.append(voice);
+        VoiceState &state = found->second;
+        if (state.active || state.position >= qint32(state.samples->size()))
+            return;
+        state.active = true;
+        m_active.append(quint32(voice));
     }
     // The sound thread is idle between its ticks, so the first samples go out at once.
     QMetaObject::invokeMethod(m_context, [this] { service(true); });
 }
 
-void SoundOutput::stopVoice(WavPlayer *voice)
+void SoundOutput::stopVoice(Voice voice)
 {
     QMutexLocker locker(&m_voiceMutex);
-    m_voices.removeAll(voice);
+    const auto found = m_voices.find(quint32(voice));
+    if (found == m_voices.end())
+        return;
+    found->second.active = false;
+    m_active.removeAll(quint32(voice));
 }
 
-bool SoundOutput::isVoiceActive(const WavPlayer *voice) const
+bool SoundOutput::isVoiceActive(Voice voice) const
 {
     QMutexLocker locker(&m_voiceMutex);
-    return std::find(m_voices.cbegin(), m_voices.cend(), voice) != m_voices.cend();
+    const auto found = m_voices.find(quint32(voice));
+    return found != m_voices.end() && found->second.active;
 }
 
-void SoundOutput::setVoicePosition(WavPlayer *voice, qint32 frame)
+qint32 SoundOutput::voicePosition(Voice voice) const
 {
     QMutexLocker locker(&m_voiceMutex);
-    voice->m_position = frame;
+    const auto found = m_voices.find(quint32(voice));
+    return found != m_voices.end() ? found->second.position : 0;
+}
+
+void SoundOutput::setVoicePosition(Voice voice, qint32 frame)
+{
+    QMutexLocker locker(&m_voiceMutex);
+    const auto found = m_voices.find(quint32(voice));
+    if (found != m_voices.end())
+        found->second.position = std::clamp(frame, 0, qint32(found->second.samples->size()));
+}
+
+bool SoundOutput::anyVoiceActive() const
+{
+    QMutexLocker locker(&m_voiceMutex);
+    return !m_active.isEmpty();
 }
 
 void SoundOutput::service(bool mayOpen)
@@ -219,12 +260,7 @@ void SoundOutput::service(bool mayOpen)
         writeAhead();
         return;
     }
-    bool idle;
-    {
-        QMutexLocker locker(&m_voiceMutex);
-        idle = m_voices.isEmpty();
-    }
-    if (idle) {
+    if (!anyVoiceActive()) {
         m_silentClock.invalidate();
         m_feedTimer->stop();
         return;
@@ -302,12 +338,7 @@ void SoundOutput::writeAhead()
     // buffer: it costs nothing to the cue already under way, and it drains away after it
     // (a cue asked for meanwhile waits for it). With every core busy, this thread or Qt's
     // sound server thread can stall for 40 ms, which 30 ms did not cover.
-    bool sounding;
-    {
-        QMutexLocker locker(&m_voiceMutex);
-        sounding = !m_voices.isEmpty();
-    }
-    if (sounding) {
+    if (anyVoiceActive()) {
         const qint64 queued = (m_cushionEndNs - now) * SampleRate / 1000000000;
         const qint64 extra = std::max<qint64>(qint64(SampleRate) * CushionMs / 1000 - queued, 0);
         frames += extra;
@@ -342,11 +373,22 @@ void SoundOutput::mixBlock(qint32 frames, bool render)
         std::fill_n(m_sum.begin(), frames, 0);
     {
         QMutexLocker locker(&m_voiceMutex);
-        for (qsizetype i = 0; i < m_voices.size();) {
-            if (m_voices.at(i)->mixInto(render ? m_sum.data() : nullptr, frames))
+        for (qsizetype i = 0; i < m_active.size();) {
+            VoiceState &voice = m_voices.at(m_active.at(i));
+            const qint32 length = qint32(voice.samples->size());
+            const qint32 count = std::max(std::min(frames, length - voice.position), 0);
+            if (render) {
+                const qint16 *from = voice.samples->data() + voice.position;
+                for (qint32 k = 0; k < count; ++k)
+                    m_sum[size_t(k)] += from[k];
+            }
+            voice.position += count;
+            if (voice.position < length) {
                 ++i;
-            else
-                m_voices.removeAt(i);
+            } else {
+                voice.active = false;
+                m_active.removeAt(i);
+            }
         }
     }
     if (!render)

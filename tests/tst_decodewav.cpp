@@ -1,0 +1,192 @@
+#include "audio/decodewav.h"
+#include "audio/mixformat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = MixFormat::SampleRate;
+
+// A rising line from -0.5 to +0.5 over 0.1 s, on the left channel; the right one, if any,
+// carries half of it. Linear in time, so resampling it linearly gives the same line at the
+// mix rate, and averaging the two channels gives 0.75 of it.
+double ramp(double seconds)
+{
+    return -0.5 + seconds / 0.1;
+}
+
+bool writeRamp(const QString &path, int format, int channels, int rate, qint64 frames)
+{
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    std::vector<float> data(size_t(frames) * size_t(channels));
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        // Past the first 0.1 s (the long file) the line starts again.
+        const double value = ramp(double(frame % (rate / 10)) / rate);
+        for (int c = 0; c < channels; ++c)
+            data[size_t(frame * channels + c)] = float(c == 0 ? value : value * 0.5);
+    }
+    const sf_count_t written = sf_writef_float(file, data.data(), frames);
+    sf_close(file);
+    return written == frames;
+}
+
+} // namespace
+
+// decodeWav() alone: what it accepts, what it turns a file into, and what it rejects.
+class TstDecodeWav : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodesSoundFiles_data();
+    void decodesSoundFiles();
+    void rejectsWhatIsNoSound_data();
+    void rejectsWhatIsNoSound();
+    void damagedDataGivesWhatIsLeft();
+};
+
+void TstDecodeWav::decodesSoundFiles_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("frames");    // in the file
+    QTest::addColumn<int>("expected");  // frames decoded
+    QTest::addColumn<double>("gain");   // decoded = gain * ramp
+    QTest::addColumn<int>("tolerance"); // in 16-bit steps
+
+    const int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    QTest::newRow("16-bit mono at the mix rate, sample for sample")
+        << "mono.wav" << wav16 << 1 << 44100 << 4410 << 4410 << 1.0 << 1;
+    QTest::newRow("8-bit unsigned") << "byte.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 1 << 44100 << 4410 << 4410
+                                    << 1.0 << 300;
+    QTest::newRow("24-bit") << "deep.wav" << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 1 << 44100 << 4410 << 4410 << 1.0
+                            << 1;
+    QTest::newRow("32-bit float") << "float.wav" << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 1 << 44100 << 4410 << 4410
+                                  << 1.0 << 1;
+    QTest::newRow("stereo: the two channels averaged")
+        << "stereo.wav" << wav16 << 2 << 44100 << 4410 << 4410 << 0.75 << 2;
+    QTest::newRow("four channels averaged") << "quad.wav" << wav16 << 4 << 44100 << 4410 << 4410 << 0.625 << 2;
+    QTest::newRow("22050 Hz: twice the frames") << "half.wav" << wav16 << 1 << 22050 << 2205 << 4410 << 1.0 << 2;
+    QTest::newRow("8000 Hz: n * 44100 / 8000 frames") << "phone.wav" << wav16 << 1 << 8000 << 800 << 4410 << 1.0 << 3;
+    QTest::newRow("48000 Hz: fewer frames") << "dvd.wav" << wav16 << 1 << 48000 << 4800 << 4410 << 1.0 << 2;
+    QTest::newRow("11025 Hz, odd length rounds down") << "odd.wav" << wav16 << 1 << 11025 << 1101 << 4404 << 1.0 << 2;
+    QTest::newRow("FLAC stereo 22050 Hz")
+        << "cue.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 2 << 22050 << 2205 << 4410 << 0.75 << 2;
+    QTest::newRow("a single frame") << "tick.wav" << wav16 << 1 << 44100 << 1 << 1 << 1.0 << 1;
+    QTest::newRow("longer than ten minutes: cut at ten")
+        << "long.wav" << wav16 << 1 << 8000 << 8000 * 601 << kRate * 600 << 1.0 << 3;
+}
+
+void TstDecodeWav::decodesSoundFiles()
+{
+    QFETCH(QString, fileName);
+    QFETCH(int, format);
+    QFETCH(int, channels);
+    QFETCH(int, rate);
+    QFETCH(int, frames);
+    QFETCH(int, expected);
+    QFETCH(double, gain);
+    QFETCH(int, tolerance);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(fileName);
+    QVERIFY(writeRamp(path, format, channels, rate, frames));
+
+    const std::vector<qint16> samples = decodeWav(path);
+    QCOMPARE(qint64(samples.size()), qint64(expected));
+    // Frame i of the result stands at i * rate / 44100 in the file, between two of its frames;
+    // where those two lie on either side of a restart of the line (every 0.1 s) or past the
+    // file's end, the line does not hold, so those frames are not compared.
+    const qint64 period = rate / 10;
+    for (qint64 i = 0; i < qint64(samples.size()); ++i) {
+        const double at = double(i) * rate / kRate;
+        const qint64 k = qint64(at);
+        if (at != double(k) && ((k + 1) % period == 0 || k + 1 >= frames))
+            continue;
+        const int want = int(std::lrint(gain * ramp((at - double(k - k % period)) / rate) * 32767));
+        const int got = samples[size_t(i)];
+        if (std::abs(got - want) > tolerance)
+            QFAIL(qPrintable(QStringLiteral("frame %1: %2 instead of %3").arg(i).arg(got).arg(want)));
+    }
+}
+
+void TstDecodeWav::rejectsWhatIsNoSound_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // null: nothing is written there
+    QTest::addColumn<bool>("folder");
+
+    QTest::newRow("missing file") << "missing.wav" << QByteArray() << false;
+    QTest::newRow("a folder of that name") << "folder.wav" << QByteArray() << true;
+    QTest::newRow("empty file") << "empty.wav" << QByteArray("") << false;
+    QTest::newRow("text") << "text.wav" << QByteArray("this is no sound at all, only text\n") << false;
+    static const char brokenHeader[] = "RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00";
+    QTest::newRow("header cut off in the format chunk")
+        << "broken.wav" << QByteArray(brokenHeader, sizeof(brokenHeader) - 1) << false;
+    // A whole header naming a rate of 0 Hz.
+    QByteArray noRate("RIFF\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00", 24);
+    noRate += QByteArray(12, '\0');
+    noRate += QByteArray("data\x00\x00\x00\x00", 8);
+    QTest::newRow("rate of 0 Hz") << "norate.wav" << noRate << false;
+}
+
+void TstDecodeWav::rejectsWhatIsNoSound()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(fileName);
+    if (folder) {
+        QVERIFY(QDir(dir.path()).mkdir(fileName));
+    } else if (!content.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+    }
+    QVERIFY(decodeWav(path).empty());
+}
+
+// A file whose data was cut short (a copy that broke off): its header promises more than is
+// there, and what is there is decoded.
+void TstDecodeWav::damagedDataGivesWhatIsLeft()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cut.wav"));
+    QVERIFY(writeRamp(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, 4410));
+    QCOMPARE(decodeWav(path).size(), size_t(4410));
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 header = file.size() - 4410 * 2;
+    QVERIFY(file.resize(header + 1000 * 2 + 1)); // and half a frame
+    file.close();
+
+    const std::vector<qint16> samples = decodeWav(path);
+    QCOMPARE(samples.size(), size_t(1000));
+    for (qint64 i = 0; i < 1000; ++i)
+        QVERIFY(std::abs(samples[size_t(i)] - std::lrint(ramp(double(i) / kRate) * 32767)) <= 1);
+}
+
+QTEST_GUILESS_MAIN(TstDecodeWav)
+#include "tst_decodewav.moc"
