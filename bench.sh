@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 # callgrind, the X and PulseAudio headers of the X client, and Python for the report.
 BENCH_PACKAGES=(
     xvfb xauth openbox x11-utils pulseaudio pulseaudio-utils
-    valgrind
+    valgrind stress-ng
     libx11-dev libxdamage-dev libxfixes-dev libxtst-dev libpulse-dev
     python3
 )

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     Options options; // the five settings, in force for the whole run
-    SoundOutput soundOutput;
+    SoundOutput soundOutput(&app);
     Form3 mainWindow(options, wavPlayerFactory(soundOutput), QuestionGenerator());
     mainWindow.show();
     const int status = app.exec();

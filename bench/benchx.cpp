@@ -13,6 +13,9 @@
 //   benchx onset    [common] [--cues 10] [--gap-ms 500] [--cue-file sound/bum.wav] -- PROGRAM ...
 //       the same answers, spaced by --gap-ms, while recording: Enter to the first sample of
 //       the cue in the recording.
+//   benchx cues     [common] [--minutes 10] [--gap-ms 450] [--cue-file sound/bum.wav] -- PROGRAM ...
+//       the onset's answers for --minutes while recording; per cue the onset, and whether the
+//       recording holds the whole cue, sample for sample as the program decodes it.
 //   benchx drill    [common] [--checks 10000] [--block 1000] -- PROGRAM [ARG...]
 //       clicks the keypad's 9 twice and presses Enter, --checks times; per --block checks the
 //       program's VmRSS and VmHWM and every Enter-to-verdict time.
@@ -167,6 +170,45 @@ double fileLeadMs(const std::string &path)
     }
     sf_close(file);
     return lead;
+}
+
+// A sound file as the program decodes it for its one mono 16-bit stream: read as floats,
+// channels averaged, scaled by 32767 and rounded. Only files at 44100 Hz are taken.
+std::vector<int16_t> decodeCue(const std::string &path)
+{
+    SF_INFO info = {};
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        fail("cannot read the cue " + path);
+    if (info.samplerate != kRate || info.channels < 1) {
+        sf_close(file);
+        fail("the cue " + path + " is not a 44100 Hz file");
+    }
+    std::vector<int16_t> cue;
+    std::vector<float> frames(size_t(info.channels) * 4096);
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, frames.data(), 4096);
+        if (got <= 0)
+            break;
+        for (sf_count_t i = 0; i < got; ++i) {
+            float sum = 0.0f;
+            for (int c = 0; c < info.channels; ++c)
+                sum += frames[size_t(i * info.channels + c)];
+            const double value = std::clamp(double(sum / float(info.channels)), -1.0, 1.0);
+            cue.push_back(int16_t(std::lrint(value * 32767.0)));
+        }
+    }
+    sf_close(file);
+    return cue;
+}
+
+int64_t firstLoudIn(const std::vector<int16_t> &samples)
+{
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) > kThreshold)
+            return int64_t(i);
+    }
+    return -1;
 }
 
 // parec writing the monitor of the sound server's sink into a pipe that this process reads
@@ -639,6 +681,7 @@ struct Settings
     int cues = 10;
     int gapMs = 500;
     int checks = 10000;
+    double minutes = 10;
     int block = 1000;
     int clicks = 10;
     Rect answerBox{288, 8, 37, 37};
@@ -651,7 +694,7 @@ struct Settings
 Settings parse(int argc, char **argv)
 {
     if (argc < 2)
-        fail("usage: benchx startup|response|onset|drill|calibrate [options] -- PROGRAM [ARG...]");
+        fail("usage: benchx startup|response|onset|cues|drill|calibrate [options] -- PROGRAM [ARG...]");
     Settings s;
     s.mode = argv[1];
     int i = 2;
@@ -677,6 +720,8 @@ Settings parse(int argc, char **argv)
             s.cues = std::atoi(value("--cues"));
         else if (arg == "--gap-ms")
             s.gapMs = std::atoi(value("--gap-ms"));
+        else if (arg == "--minutes")
+            s.minutes = std::atof(value("--minutes"));
         else if (arg == "--checks")
             s.checks = std::atoi(value("--checks"));
         else if (arg == "--block")
@@ -840,6 +885,88 @@ int runOnset(const Settings &s)
     return 0;
 }
 
+// How the recording of one cue differs from the cue: samples off by more than one step, and
+// the longest run of such samples (a gap in the sound, or a part of it played twice).
+struct CueDamage
+{
+    int64_t differing = 0;
+    int64_t longestRun = 0;
+};
+
+CueDamage compareCue(const std::vector<int16_t> &recorded, int64_t start, const std::vector<int16_t> &cue)
+{
+    CueDamage damage;
+    int64_t run = 0;
+    for (size_t i = 0; i < cue.size(); ++i) {
+        const int64_t at = start + int64_t(i);
+        const bool off = at < 0 || at >= int64_t(recorded.size()) || std::abs(int(recorded[size_t(at)]) - cue[i]) > 1;
+        run = off ? run + 1 : 0;
+        damage.differing += off;
+        damage.longestRun = std::max(damage.longestRun, run);
+    }
+    return damage;
+}
+
+// Answers for s.minutes, each cue in silence, then looks at every cue in the recording.
+int runCues(const Settings &s)
+{
+    const std::string cuePath = (s.cwd.empty() ? std::string() : s.cwd + "/") + s.cueFile;
+    const std::vector<int16_t> cue = decodeCue(cuePath);
+    const int64_t cueLoud = firstLoudIn(cue);
+    if (cueLoud < 0)
+        fail("the cue " + cuePath + " is silent");
+
+    Session session;
+    Recorder recorder;
+    session.recorder = &recorder;
+    startProgram(session, s, 300);
+    recorder.start(s.source);
+    if (!session.waitUntil([&] { return recorder.samples().size() >= size_t(kRate / 2); }, 5000 * kMs))
+        fail("the recording holds no data");
+    session.idle(300 * kMs);
+
+    std::mt19937 random(2468);
+    std::vector<int64_t> enters;
+    const int64_t started = now();
+    const int64_t until = started + int64_t(s.minutes * 60000) * kMs;
+    while (now() < until) {
+        enters.push_back(answer(session, s));
+        session.idle((s.gapMs + int64_t(random() % 50)) * kMs);
+        if (closeResultsWindow(session, 0))
+            session.idle(s.gapMs * kMs);
+    }
+    const double seconds = double(now() - started) / 1e9;
+    session.idle(300 * kMs);
+    session.recorder = nullptr;
+    recorder.stop();
+    session.finish();
+
+    const double lead = double(cueLoud) * 1000.0 / kRate;
+    std::vector<double> onsets;
+    int missed = 0;
+    int damaged = 0;
+    int64_t differing = 0;
+    int64_t longest = 0;
+    for (const int64_t enter : enters) {
+        const int64_t at = recorder.sampleAt(enter);
+        const int64_t loud = recorder.firstLoud(at - kRate / 200, at + kRate * s.gapMs / 1000);
+        if (loud < 0) {
+            ++missed;
+            continue;
+        }
+        onsets.push_back(ms(recorder.timeOf(loud, enter) - enter) - lead);
+        const CueDamage damage = compareCue(recorder.samples(), loud - cueLoud, cue);
+        damaged += damage.differing > 0;
+        differing += damage.differing;
+        longest = std::max(longest, damage.longestRun);
+    }
+    std::printf("{\"mode\": \"cues\", \"seconds\": %.1f, \"cues\": %d, \"missed\": %d, \"damaged\": %d, "
+                "\"differing_samples\": %lld, \"longest_run_ms\": %.3f, \"onset_ms\": %s}\n",
+                seconds, int(enters.size()), missed, damaged, (long long)differing, double(longest) * 1000.0 / kRate,
+                json(onsets).c_str());
+    return 0;
+}
+
 int runDrill(const Settings &s)
 {
     Session session;
@@ -985,6 +1112,8 @@ int main(int argc, char **argv)
         return runResponse(s);
     if (s.mode == "onset")
         return runOnset(s);
+    if (s.mode == "cues")
+        return runCues(s);
     if (s.mode == "drill")
         return runDrill(s);
     if (s.mode == "calibrate")

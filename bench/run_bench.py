@@ -32,7 +32,8 @@ CALLGRIND_TARGET = 1.10
 MEMORY_TARGET = 1.15
 RESPONSE_MEDIAN_TARGET = 16.7
 RESPONSE_P99_TARGET = 33.3
-ONSET_TARGET = 10.0
+ONSET_TARGET = 3.0
+CUE_RUN_MINUTES = 10
 
 # Inclusive instruction counts picked out of callgrind's profile: what the start-up is made of.
 CALLGRIND_SHARES = [
@@ -103,8 +104,11 @@ class Bench:
             "P": ("tsifrokhod", os.path.join(self.build, "tsifrokhod")),
             "M": ("reference, Widgets + Multimedia", os.path.join(self.build, "bench", "reference_multimedia")),
             "B": ("reference, Widgets only", os.path.join(self.build, "bench", "reference_bare")),
+            # The same program with the benchmark hooks (bench/reportunderruns.cpp): it writes
+            # its sound stream's underruns into $TSIFROKHOD_BENCH_UNDERRUNS when benchx ends it.
+            "H": ("tsifrokhod", os.path.join(self.build, "bench", "tsifrokhod_firstpaint")),
         }
-        self.firstpaint_build = os.path.join(self.build, "bench", "tsifrokhod_firstpaint")
+        self.firstpaint_build = self.programs["H"][1]
         self.sounds = os.path.join(self.build, "run", "sound")
         self.work = tempfile.mkdtemp(prefix="tsifrokhod-bench.")
         self.results = {}
@@ -245,15 +249,47 @@ class Bench:
         time.sleep(0.2)
         return result
 
+    def with_underruns(self, mode, cwd, extra, lines=False):
+        """A run of the program's benchmark build; its result and its stream's underruns."""
+        report = os.path.join(cwd, "underruns.txt")
+        env = dict(os.environ, TSIFROKHOD_BENCH_UNDERRUNS=report)
+        result = self.benchx_run(mode, "H", cwd, extra, env=env, lines=lines)
+        with open(report) as f:
+            underruns = int(f.read().strip() or -1)
+        return result, underruns
+
     # Ten thousand checks in one run.
     def drill(self):
         checks = 2000 if self.quick else 10000
         block = checks // 10
         blocks = {}
+        underruns = {}
         for k in ("P", "M"):
             cwd = self.workdir("drill-" + k, "255,1,1,1,0")
-            blocks[k] = self.benchx_run("drill", k, cwd, ["--checks", str(checks), "--block", str(block)], lines=True)
-        self.results["drill"] = {"checks": checks, "block": block, "blocks": blocks}
+            extra = ["--checks", str(checks), "--block", str(block)]
+            if k == "P":
+                blocks[k], underruns[k] = self.with_underruns("drill", cwd, extra, lines=True)
+            else:
+                blocks[k] = self.benchx_run("drill", k, cwd, extra, lines=True)
+        self.results["drill"] = {"checks": checks, "block": block, "blocks": blocks, "underruns": underruns}
+
+    # Minutes of cues, each in silence, while stress-ng keeps every core busy.
+    def cue_run(self):
+        minutes = 1 if self.quick else CUE_RUN_MINUTES
+        workers = os.cpu_count() or 1
+        cwd = self.workdir("cues", "255,1,1,1,0")
+        stress = subprocess.Popen(["stress-ng", "--cpu", str(workers), "--quiet"], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(2)  # every worker running
+            result, underruns = self.with_underruns("cues", cwd, ["--minutes", str(minutes), "--gap-ms", "450"])
+        finally:
+            stress.terminate()
+            stress.wait(timeout=60)
+        result["underruns"] = underruns
+        result["workers"] = workers
+        result["minutes"] = minutes
+        self.results["cue_run"] = result
 
     # The report.
     def report(self, command):
@@ -393,6 +429,21 @@ class Bench:
             f"on the playback clock **{verdict_ms(median(onsets['P']) + ahead, ONSET_TARGET)}**.")
         add("")
 
+        cr = self.results["cue_run"]
+        add(f"### {cr['minutes']} minutes of cues under load (`stress-ng --cpu {cr['workers']}`; 9, 9, Enter every "
+            f"450–500 ms, each wrong-answer cue in silence; option.dat `255,1,1,1,0`)")
+        add("")
+        add("| cues | underruns | missed | cues not recorded whole | samples off | longest run off, ms | "
+            "onset median ms | onset p99 ms | onset max ms |")
+        add("|---|---|---|---|---|---|---|---|---|")
+        add(f"| {cr['cues']} | {cr['underruns']} | {cr['missed']} | {cr['damaged']} | {cr['differing_samples']} | "
+            f"{cr['longest_run_ms']:.2f} | {median(cr['onset_ms']):.2f} | {percentile(cr['onset_ms'], 99):.2f} | "
+            f"{max(cr['onset_ms']) if cr['onset_ms'] else float('nan'):.2f} |")
+        add("")
+        add(f"Target no underrun and no gap: **{'met' if cr['underruns'] == 0 and cr['damaged'] == 0 and cr['missed'] == 0 else 'MISSED'}** "
+            f"({cr['underruns']} underruns, {cr['damaged']} of {cr['cues']} cues not recorded whole, {cr['missed']} missed).")
+        add("")
+
         dr = self.results["drill"]
         add(f"### {dr['checks']:,} checks in one run (keypad 9, keypad 9, Enter; option.dat `255,1,1,1,0`, "
             f"so no series ends and no results window opens; the cues stay on)")
@@ -417,6 +468,8 @@ class Bench:
             rss = [b["rss_kb"] for b in counted_blocks]
             med = [median(b["latency_ms"]) for b in counted_blocks]
             summary[k] = (rss[-1] - rss[0], fit_slope(xs, rss), med[0], med[-1], fit_slope(xs, med))
+        add(f"- tsifrokhod's sound stream ran dry {dr['underruns']['P']} times during the {dr['checks']:,} checks "
+            f"(underruns).")
         for k in ("P", "M"):
             grow, slope, first, last, mslope = summary[k]
             add(f"- {name[k]}: VmRSS from the first block to the last {grow:+d} KiB "
@@ -455,7 +508,7 @@ def main():
     try:
         for title, step in (("first paint and peak memory", bench.startup), ("callgrind", bench.callgrind),
                             ("response", bench.response), ("cue onset", bench.onset),
-                            ("checks in one run", bench.drill)):
+                            ("checks in one run", bench.drill), ("cues under load", bench.cue_run)):
             print(f"[{time.monotonic() - started:5.0f} s] {title} …", flush=True)
             step()
         lines = bench.report(args.command)
