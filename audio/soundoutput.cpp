@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 namespace {
 
 constexpr int kBytesPerFrame = MixFormat::BytesPerFrame;
@@ -85,6 +87,18 @@ void deleteRetiredSinks()
     qDeleteAll(sinks);
 }
 
+// The sound thread, and the sound server's client thread that Qt starts from it (which takes
+// over its scheduling), must not wait behind busy programs: a stall longer than what is queued
+// in the stream is a gap in the sound. So the thread asks for real-time round-robin scheduling,
+// below the sound server's own, as a desktop's sound server gets it; where the system does not
+// allow that, it stays as it is.
+void raiseSoundThreadPriority()
+{
+    sched_param param = {};
+    param.sched_priority = std::min(3, sched_get_priority_max(SCHED_RR));
+    sched_setscheduler(0, SCHED_RR, &param);
+}
+
 QMutex soundThreadMutex;
 QThread *soundThreadInstance = nullptr;
 
@@ -110,6 +124,9 @@ QThread *soundThread()
     if (!soundThreadInstance) {
         soundThreadInstance = new QThread;
         soundThreadInstance->setObjectName(QStringLiteral("sound"));
+        // Run in the new thread itself, before anything of Qt's sound layer is made there.
+        QObject::connect(soundThreadInstance, &QThread::started, soundThreadInstance, &raiseSoundThreadPriority,
+                         Qt::DirectConnection);
         soundThreadInstance->start(QThread::TimeCriticalPriority);
         qAddPostRoutine(stopSoundThread);
     }
