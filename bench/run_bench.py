@@ -430,7 +430,7 @@ class Bench:
         add("")
 
         cr = self.results["cue_run"]
-        add(f"### {cr['minutes']} minutes of cues under load (`stress-ng --cpu {cr['workers']}`; 9, 9, Enter every "
+        add(f"### {cr['minutes']} minute{'s' if cr['minutes'] != 1 else ''} of cues under load (`stress-ng --cpu {cr['workers']}`; 9, 9, Enter every "
             f"450–500 ms, each wrong-answer cue in silence; option.dat `255,1,1,1,0`)")
         add("")
         add("| cues | underruns | missed | cues not recorded whole | samples off | longest run off, ms | "
