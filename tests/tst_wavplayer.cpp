@@ -14,6 +14,7 @@
 
 #include <sndfile.h>
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -583,6 +585,32 @@ bool recordFor(const Recorder &recorder, int ms)
     return spinUntil([&] { return recorder.frames() >= until; }, ms + kWaitLimitMs);
 }
 
+// Whether this process may give a thread real-time scheduling: tried on a thread of its own.
+bool realtimeAllowed()
+{
+    bool allowed = false;
+    std::thread probe([&allowed] {
+        sched_param param = {};
+        param.sched_priority = 1;
+        allowed = sched_setscheduler(0, SCHED_RR, &param) == 0;
+    });
+    probe.join();
+    return allowed;
+}
+
+// The scheduling policies of this process's threads of the given name.
+QList<int> threadPolicies(const QString &name)
+{
+    QList<int> policies;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            policies.append(sched_getscheduler(tid.toInt()));
+    }
+    return policies;
+}
+
 QString underruns(const SoundOutput &output)
 {
     return QStringLiteral(" (%1 underruns)").arg(output.underrunCount());
@@ -628,6 +656,7 @@ private slots:
     void setPositionClamps();
     void factoryOpensPathsRelativeToWorkingDirectory();
     void noSoundServer();
+    void soundThreadsScheduledAsAllowed();
 
     void playsCue_data();
     void playsCue();
@@ -962,6 +991,23 @@ void TstWavPlayer::playersComeAndGo(SoundOutput &output, WavPlayer &player, cons
     orphan.play();
     QVERIFY(!orphan.isPlaying());
     QCOMPARE(orphan.length(), kRate * 3 / 10);
+}
+
+// The sound thread, and the sound server's client threads that Qt starts from it, run with
+// real-time scheduling wherever this process may have it, and as before where it may not.
+void TstWavPlayer::soundThreadsScheduledAsAllowed()
+{
+    REQUIRE_SOUND_SERVER();
+    SoundOutput output;
+    QVERIFY2(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs),
+             "the output did not open on the test's sound server");
+    const int expected = realtimeAllowed() ? SCHED_RR : SCHED_OTHER;
+    const QList<int> sound = threadPolicies(QStringLiteral("sound"));
+    QCOMPARE(sound, QList<int>{expected});
+    const QList<int> client = threadPolicies(QStringLiteral("threaded-ml"));
+    QVERIFY2(!client.isEmpty(), "no client thread of the sound server");
+    for (const int policy : client)
+        QCOMPARE(policy, expected);
 }
 
 void TstWavPlayer::playsCue_data()
