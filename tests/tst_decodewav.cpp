@@ -178,8 +178,8 @@ void TstDecodeWav::damagedDataGivesWhatIsLeft()
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    const qint64 header = file.size() - 4410 * 2;
-    QVERIFY(file.resize(header + 1000 * 2 + 1)); // and half a frame
+    const qint64 header = file.size() - qint64(4410) * 2;
+    QVERIFY(file.resize(header + qint64(1000) * 2 + 1)); // and half a frame
     file.close();
 
     const std::vector<qint16> samples = decodeWav(path);
