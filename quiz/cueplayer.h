@@ -20,6 +20,9 @@ public:
     // Starts playing from the current position and returns at once; while the sound is
     // still playing, a further play() changes nothing.
     virtual void play() = 0;
+    // Gets the sound ready now rather than at its first use (a player may put off reading
+    // its file until it is needed); changes nothing that can be heard.
+    virtual void prepare() {}
 };
 
 // Opens the player of one sound file, given as a path relative to the working directory.

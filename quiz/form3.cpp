@@ -434,6 +434,20 @@ void Form3::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void Form3::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The two answer cues are read just after the first frame rather than before it: only the
+    // start cue sounds with the window, and no answer can come before the window is there.
+    if (!m_answerCuesPrepared) {
+        m_answerCuesPrepared = true;
+        QTimer::singleShot(0, this, [this] {
+            MCIWnd1->prepare();
+            MCIWnd2->prepare();
+        });
+    }
+}
+
 void Form3::keyPressEvent(QKeyEvent *event)
 {
     // The check button is the window's default button: Enter anywhere but on a button,

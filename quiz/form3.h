@@ -54,6 +54,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -100,7 +101,8 @@ private:
     std::unique_ptr<CuePlayer> MCIWnd3; // start cue, sound/hello.wav
 
     bool m_placed = false;
-    bool m_loaded = false; // the first question has been described
+    bool m_answerCuesPrepared = false; // the answer cues are decoded once the first frame is out
+    bool m_loaded = false;             // the first question has been described
     QPointer<QWidget> m_resultsWindow;
     QPointer<QWidget> m_settingsWindow;
 };

@@ -2,23 +2,39 @@
 
 #include "audio/decodewav.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 WavPlayer::WavPlayer(SoundOutput &output, const QString &path)
     : m_output(&output)
-    , m_samples(std::make_shared<const std::vector<qint16>>(decodeWav(path)))
-    , m_voice(output.addVoice(m_samples))
+    , m_path(QFileInfo(path).absoluteFilePath()) // relative to the working directory of now
 {
 }
 
 WavPlayer::~WavPlayer()
 {
-    if (m_output)
+    if (m_output && m_samples)
         m_output->removeVoice(m_voice);
+}
+
+void WavPlayer::load() const
+{
+    if (m_samples)
+        return;
+    m_samples = std::make_shared<const std::vector<qint16>>(decodeWav(m_path));
+    if (m_output)
+        m_voice = m_output->addVoice(m_samples);
+}
+
+void WavPlayer::prepare()
+{
+    load();
 }
 
 qint32 WavPlayer::position() const
 {
+    load();
     if (m_output)
         m_lastPosition = m_output->voicePosition(m_voice);
     return m_lastPosition;
@@ -26,6 +42,7 @@ qint32 WavPlayer::position() const
 
 qint32 WavPlayer::length() const
 {
+    load();
     return qint32(m_samples->size());
 }
 
@@ -38,17 +55,20 @@ void WavPlayer::setPosition(qint32 frame)
 
 void WavPlayer::play()
 {
+    load();
     if (m_output)
         m_output->startVoice(m_voice);
 }
 
 bool WavPlayer::isPlaying() const
 {
+    load();
     return m_output && m_output->isVoiceActive(m_voice);
 }
 
 const std::vector<qint16> &WavPlayer::samples() const
 {
+    load();
     return *m_samples;
 }
 

@@ -32,9 +32,12 @@ public:
             m_position = m_length;
     }
 
+    void prepare() override { ++prepared; }
+
     void standAt(qint32 frame) { m_position = frame; }
 
     bool keepSounding = false;
+    int prepared = 0; // times prepare() was called
 
 private:
     QString m_name;

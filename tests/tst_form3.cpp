@@ -23,6 +23,7 @@ private slots:
     void autoSizedLabels();
     void looks();
     void defaultFontKept();
+    void answerCuesPreparedAfterFirstFrame();
     void cursorsAndTips_data();
     void cursorsAndTips();
     void accessibleNames();
@@ -241,6 +242,26 @@ void TestForm3::defaultFontKept()
     QWidget other;
     QCOMPARE(other.font(), before);
     QCOMPARE(f.control("Text1")->font().pointSizeF(), 18.0);
+}
+
+void TestForm3::answerCuesPreparedAfterFirstFrame()
+{
+    Form3Fixture f(QByteArrayLiteral("255,1,1,1,10\r\n"));
+    RecordingPlayer *bum = f.cues.players.value(QStringLiteral("bum.wav"));
+    RecordingPlayer *good = f.cues.players.value(QStringLiteral("Good.wav"));
+    QVERIFY(bum && good);
+    // Nothing is read ahead for the answers while the window is being made...
+    QCOMPARE(bum->prepared, 0);
+    QCOMPARE(good->prepared, 0);
+    QVERIFY(f.showActive());
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    // ...and both answer cues are got ready once, as soon as the first frame is out.
+    QTRY_COMPARE(bum->prepared, 1);
+    QTRY_COMPARE(good->prepared, 1);
+    f.form->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(bum->prepared, 1);
+    QCOMPARE(good->prepared, 1);
 }
 
 void TestForm3::cursorsAndTips_data()

@@ -655,6 +655,7 @@ private slots:
     void setPositionClamps_data();
     void setPositionClamps();
     void factoryOpensPathsRelativeToWorkingDirectory();
+    void fileReadWhenFirstNeeded();
     void noSoundServer();
     void soundThreadsScheduledAsAllowed();
 
@@ -922,6 +923,30 @@ void TstWavPlayer::factoryOpensPathsRelativeToWorkingDirectory()
     QCOMPARE(bum->length(), kRate / 4);
     QCOMPARE(hello->length(), 0);
     QVERIFY(dynamic_cast<WavPlayer *>(bum.get()));
+}
+
+void TstWavPlayer::fileReadWhenFirstNeeded()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cue.wav"));
+    QVERIFY(!writeTone(dir, QStringLiteral("cue.wav"), 0.25, 220).isEmpty());
+    SoundOutput output;
+    WavPlayer atFirstUse(output, path);
+    WavPlayer prepared(output, path);
+    // The file changes after both players are opened: what they play is what they read at
+    // their first need, once, and a later change of the file changes nothing.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!writeTone(dir, QStringLiteral("cue.wav"), 0.5, 330).isEmpty());
+    prepared.prepare();
+    QCOMPARE(prepared.length(), kRate / 2);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(atFirstUse.length(), 0);
+    QVERIFY(!writeTone(dir, QStringLiteral("cue.wav"), 0.1, 440).isEmpty());
+    QCOMPARE(atFirstUse.length(), 0);
+    QCOMPARE(prepared.length(), kRate / 2);
+    prepared.prepare();
+    QCOMPARE(prepared.length(), kRate / 2);
 }
 
 void TstWavPlayer::noSoundServer()
