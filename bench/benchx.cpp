@@ -827,17 +827,23 @@ int runResponse(const Settings &s)
     return 0;
 }
 
+// Starts the program with the sink's monitor recorded, and returns once the recording flows
+// (an idle sink may hold the first data back) and the program has had a moment to settle.
+void startRecordedProgram(Session &session, Recorder &recorder, const Settings &s)
+{
+    session.recorder = &recorder;
+    startProgram(session, s, 300);
+    recorder.start(s.source);
+    if (!session.waitUntil([&] { return recorder.samples().size() >= size_t(kRate / 2); }, 5000 * kMs))
+        fail("the recording holds no data");
+    session.idle(300 * kMs);
+}
+
 int runOnset(const Settings &s)
 {
     Session session;
     Recorder recorder;
-    session.recorder = &recorder;
-    startProgram(session, s, 300);
-    recorder.start(s.source);
-    // An idle sink may hold the first data back; act only once the recording flows.
-    if (!session.waitUntil([&] { return recorder.samples().size() >= size_t(kRate / 2); }, 5000 * kMs))
-        fail("the recording holds no data");
-    session.idle(300 * kMs);
+    startRecordedProgram(session, recorder, s);
 
     std::mt19937 random(4242);
     std::vector<int64_t> enters;
@@ -918,12 +924,7 @@ int runCues(const Settings &s)
 
     Session session;
     Recorder recorder;
-    session.recorder = &recorder;
-    startProgram(session, s, 300);
-    recorder.start(s.source);
-    if (!session.waitUntil([&] { return recorder.samples().size() >= size_t(kRate / 2); }, 5000 * kMs))
-        fail("the recording holds no data");
-    session.idle(300 * kMs);
+    startRecordedProgram(session, recorder, s);
 
     std::mt19937 random(2468);
     std::vector<int64_t> enters;

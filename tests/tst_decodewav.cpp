@@ -1,5 +1,6 @@
 #include "audio/decodewav.h"
 #include "audio/mixformat.h"
+#include "soundfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,23 +26,11 @@ double ramp(double seconds)
 
 bool writeRamp(const QString &path, int format, int channels, int rate, qint64 frames)
 {
-    SF_INFO info = {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    std::vector<float> data(size_t(frames) * size_t(channels));
-    for (qint64 frame = 0; frame < frames; ++frame) {
+    return writeSound(path, format, channels, rate, frames, [rate](qint64 frame, int channel) {
         // Past the first 0.1 s (the long file) the line starts again.
         const double value = ramp(double(frame % (rate / 10)) / rate);
-        for (int c = 0; c < channels; ++c)
-            data[size_t(frame * channels + c)] = float(c == 0 ? value : value * 0.5);
-    }
-    const sf_count_t written = sf_writef_float(file, data.data(), frames);
-    sf_close(file);
-    return written == frames;
+        return channel == 0 ? value : value * 0.5;
+    });
 }
 
 } // namespace

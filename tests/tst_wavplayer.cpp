@@ -1,6 +1,7 @@
 #include "audio/soundoutput.h"
 #include "quiz/cueplayer.h"
 #include "quiz/wavplayer.h"
+#include "soundfiles.h"
 
 #include <QAudioDevice>
 #include <QDir>
@@ -76,27 +77,6 @@ QStringList takeNoise()
 }
 
 // ---- fixture files
-
-using Signal = std::function<double(qint64 frame, int channel)>;
-
-bool writeSound(const QString &path, int format, int channels, int rate, qint64 frames, const Signal &value)
-{
-    SF_INFO info = {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    std::vector<float> data(size_t(frames) * size_t(channels));
-    for (qint64 frame = 0; frame < frames; ++frame) {
-        for (int c = 0; c < channels; ++c)
-            data[size_t(frame * channels + c)] = float(value(frame, c));
-    }
-    const sf_count_t written = sf_writef_float(file, data.data(), frames);
-    sf_close(file);
-    return written == frames;
-}
 
 // A rising line from -0.5 to +0.5 over 0.1 s: linear in time, so resampling it linearly
 // must give the same line at the output rate.
