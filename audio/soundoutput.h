@@ -30,8 +30,9 @@ class QTimer;
 // QSoundEffect has none, QMediaPlayer one in milliseconds. A stream kept open and topped up
 // from a thread of its own is also what keeps a cue from waiting for a busy window; what is
 // left of the cue's onset is the stream's buffer: the 10 ms buffer gives 5.1 ms from Enter to
-// the cue's first sample at the sink (bench/README.md), nothing is opened or decoded per play,
-// and decoding the three cues once at start costs 3.6 M instructions.
+// the cue's first sample at the sink (bench/README.md), and nothing is opened or decoded per
+// play: each cue is decoded once (the start cue before the first frame, the two answer cues
+// just after it).
 class SoundOutput : public QObject
 {
     Q_OBJECT
