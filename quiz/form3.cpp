@@ -9,6 +9,7 @@
 #include "common/handcursor.h"
 #include "common/numbertext.h"
 #include "common/pictures.h"
+#include "common/sharedfacelabel.h"
 #include "common/twips.h"
 #include "common/windowmanagerhints.h"
 #include "quiz/answerbox.h"
@@ -90,7 +91,7 @@ QLabel *makeLabel(QWidget *parent, const char *name)
 {
     const LabelRow &row = *std::find_if(std::begin(kLabels), std::end(kLabels),
                                         [name](const LabelRow &r) { return qstrcmp(r.name, name) == 0; });
-    auto *label = new QLabel(QString::fromUtf8(row.caption), parent);
+    auto *label = new SharedFaceLabel(QString::fromUtf8(row.caption), parent);
     label->setObjectName(QLatin1String(row.name));
     label->setFont(windowFont(row.arial ? kArial : kSansSerif, row.points, true));
     label->setWordWrap(row.sizesItself);
@@ -98,6 +99,9 @@ QLabel *makeLabel(QWidget *parent, const char *name)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setAccessibleDescription(QString::fromUtf8(row.meaning));
     setColor(label, QPalette::WindowText, Qt::black);
+    // The signs are drawn from the 12-point face that the question and the counters load.
+    if (row.points != 12 && !row.sizesItself)
+        label->drawFromFace(windowFont(kSansSerif, 12, true));
     return label;
 }
 

@@ -1,0 +1,69 @@
+#include "common/sharedface.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+SharedFace::SharedFace(const QFont &source, const QFont &font, qreal dpi)
+{
+    // Only a font that differs from the source in its size alone can share the source's face.
+    QFont resized(source);
+    resized.setPointSizeF(font.pointSizeF());
+    if (resized != font || font.pointSizeF() <= 0)
+        return;
+    m_face = QRawFont::fromFont(source);
+    if (!m_face.isValid())
+        return;
+    // Qt's own pixel size for a point size: to the hundredth, then to the whole pixel.
+    const qreal pixels = std::floor(font.pointSizeF() * dpi / 72 * 100 + 0.5) / 100;
+    m_face.setPixelSize(std::round(pixels));
+}
+
+bool SharedFace::drawText(QPainter &painter, const QRect &rect, int flags, const QString &text) const
+{
+    if (isNull() || text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&') || c.isSpace() || c.isSurrogate() || !m_face.supportsCharacter(c))
+            return false;
+    }
+
+    QTextLayout layout(text);
+    layout.setRawFont(m_face);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    if (line.textLength() != text.size())
+        return false;
+
+    // One line placed in the rectangle as QPainter places its lines.
+    // The line's own height, not rounded up to the pixel as QTextLine::height() gives it.
+    const qreal height = line.ascent() + line.descent();
+    const qreal advance = line.horizontalAdvance();
+    qreal x = 0;
+    qreal y = 0;
+    if (flags & Qt::AlignBottom)
+        y = rect.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        y = (rect.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        x = rect.width() - advance;
+    else if (flags & Qt::AlignHCenter)
+        x = (rect.width() - advance) / 2;
+
+    const QPointF origin(rect.x() + x, rect.y() + y);
+    const bool clip = !QRectF(rect).contains(QRectF(origin, QSizeF(line.naturalTextWidth(), height)));
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (const QGlyphRun &run : layout.glyphRuns())
+        painter.drawGlyphRun(origin, run);
+    if (clip)
+        painter.restore();
+    return true;
+}
