@@ -1,5 +1,6 @@
 #include "common/facebutton.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -46,6 +47,34 @@ FaceButton::FaceButton(QWidget *parent)
 {
 }
 
+void FaceButton::drawFromFace(const QFont &source)
+{
+    m_source = source;
+    m_shared = true;
+    m_face = SharedFace();
+    update();
+}
+
+void FaceButton::changeEvent(QEvent *event)
+{
+    // A new font wants the face at another size; it is made again when next drawn.
+    if (event->type() == QEvent::FontChange)
+        m_face = SharedFace();
+    QPushButton::changeEvent(event);
+}
+
+void FaceButton::drawCaption(QPainter &painter, const QRect &rect)
+{
+    const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+    if (m_shared) {
+        if (m_face.isNull())
+            m_face = SharedFace(m_source, font(), logicalDpiY());
+        if (m_face.drawText(painter, rect, flags, text()))
+            return;
+    }
+    painter.drawText(rect, flags, text());
+}
+
 void FaceButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -73,13 +102,13 @@ void FaceButton::paintEvent(QPaintEvent *)
         painter.setFont(font());
         if (enabled) {
             painter.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
-            painter.drawText(content, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+            drawCaption(painter, content);
         } else {
             // Engraved: dark grey with a light line under it, readable on every face colour.
             painter.setPen(kLight);
-            painter.drawText(content.translated(1, 1), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+            drawCaption(painter, content.translated(1, 1));
             painter.setPen(kDisabledText);
-            painter.drawText(content, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+            drawCaption(painter, content);
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/sharedface.h"
+
 #include <QPushButton>
 
 // A button whose whole face is its palette's button colour, exactly, as the windows' tables
@@ -18,6 +20,18 @@ public:
     // How wide the raised edge is; everything inside it is the face.
     static constexpr int kEdge = 2;
 
+    // Draws the caption from the face of `source`, a font of the window in use anyway, resized
+    // to the button's own font (see SharedFace).
+    void drawFromFace(const QFont &source);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void drawCaption(QPainter &painter, const QRect &rect);
+
+    QFont m_source;
+    SharedFace m_face;
+    bool m_shared = false;
 };

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <QtMath>
+
 #include <cmath>
 
 SharedFace::SharedFace(const QFont &source, const QFont &font, qreal dpi)
@@ -20,16 +22,15 @@ SharedFace::SharedFace(const QFont &source, const QFont &font, qreal dpi)
     m_face.setPixelSize(std::round(pixels));
 }
 
-bool SharedFace::drawText(QPainter &painter, const QRect &rect, int flags, const QString &text) const
+bool SharedFace::layOut(QTextLayout &layout) const
 {
+    const QString text = layout.text();
     if (isNull() || text.isEmpty())
         return false;
     for (const QChar c : text) {
         if (c == QLatin1Char('&') || c.isSpace() || c.isSurrogate() || !m_face.supportsCharacter(c))
             return false;
     }
-
-    QTextLayout layout(text);
     layout.setRawFont(m_face);
     layout.setCacheEnabled(true);
     layout.beginLayout();
@@ -37,7 +38,28 @@ bool SharedFace::drawText(QPainter &painter, const QRect &rect, int flags, const
     line.setLineWidth(0x01000000);
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
-    if (line.textLength() != text.size())
+    return line.textLength() == text.size();
+}
+
+int SharedFace::lineHeight(const QString &text, int width) const
+{
+    QTextLayout layout(text);
+    if (!layOut(layout))
+        return -1;
+    const QTextLine line = layout.lineAt(0);
+    if (line.naturalTextWidth() > width)
+        return -1;
+    return qCeil(line.ascent() + line.descent());
+}
+
+bool SharedFace::drawText(QPainter &painter, const QRect &rect, int flags, const QString &text) const
+{
+    QTextLayout layout(text);
+    if (!layOut(layout))
+        return false;
+    const QTextLine line = layout.lineAt(0);
+    // A wrapped caption is drawn here only when it fits on its one line.
+    if ((flags & Qt::TextWordWrap) && line.naturalTextWidth() > rect.width())
         return false;
 
     // One line placed in the rectangle as QPainter places its lines.
@@ -61,8 +83,7 @@ bool SharedFace::drawText(QPainter &painter, const QRect &rect, int flags, const
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
     }
-    for (const QGlyphRun &run : layout.glyphRuns())
-        painter.drawGlyphRun(origin, run);
+    line.draw(&painter, origin);
     if (clip)
         painter.restore();
     return true;

@@ -26,20 +26,39 @@ void SharedFaceLabel::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
 }
 
+bool SharedFaceLabel::sharesFace() const
+{
+    if (!m_shared || textFormat() == Qt::RichText || Qt::mightBeRichText(text()) || frameWidth() != 0 || margin() != 0
+        || indent() > 0 || !pixmap().isNull())
+        return false;
+    if (m_face.isNull())
+        m_face = SharedFace(m_source, font(), logicalDpiY());
+    return !m_face.isNull();
+}
+
+int SharedFaceLabel::heightForWidth(int width) const
+{
+    // As QLabel measures a caption: its text's bounding box within the contents margins.
+    if (sharesFace()) {
+        const QMargins margins = contentsMargins();
+        const int height = m_face.lineHeight(text(), qMax(width, minimumWidth()) - margins.left() - margins.right());
+        if (height >= 0)
+            return qMax(height + margins.top() + margins.bottom(), minimumHeight());
+    }
+    return QLabel::heightForWidth(width);
+}
+
 void SharedFaceLabel::paintEvent(QPaintEvent *event)
 {
-    // What QLabel draws for a plain one-line caption without frame, margin or indent.
-    const bool plain = m_shared && textFormat() != Qt::RichText && !Qt::mightBeRichText(text()) && frameWidth() == 0
-        && margin() == 0 && indent() <= 0 && !wordWrap() && pixmap().isNull();
-    if (plain) {
-        if (m_face.isNull())
-            m_face = SharedFace(m_source, font(), logicalDpiY());
+    if (sharesFace()) {
+        // What QLabel draws for a plain caption, in the pen its style gives it.
         QPainter painter(this);
         QStyleOption option;
         option.initFrom(this);
         painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
-        const int flags =
-            QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+        int flags = QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+        if (wordWrap())
+            flags |= Qt::TextWordWrap;
         if (m_face.drawText(painter, contentsRect(), flags, text()))
             return;
     }

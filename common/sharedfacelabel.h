@@ -17,12 +17,18 @@ public:
     // `source`: a font of the window in use anyway, of the same family and weight.
     void drawFromFace(const QFont &source);
 
+    int heightForWidth(int width) const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // True when the caption is one the shared face draws: plain text without frame, margin or
+    // indent; `m_face` is then made for the label's font.
+    bool sharesFace() const;
+
     QFont m_source;
-    SharedFace m_face;
+    mutable SharedFace m_face;
     bool m_shared = false;
 };

@@ -99,8 +99,9 @@ QLabel *makeLabel(QWidget *parent, const char *name)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setAccessibleDescription(QString::fromUtf8(row.meaning));
     setColor(label, QPalette::WindowText, Qt::black);
-    // The signs are drawn from the 12-point face that the question and the counters load.
-    if (row.points != 12 && !row.sizesItself)
+    // The captions of other sizes are drawn from the 12-point face that the question and the
+    // counters load.
+    if (row.points != 12)
         label->drawFromFace(windowFont(kSansSerif, 12, true));
     return label;
 }
@@ -273,9 +274,12 @@ void Form3::createButtons()
         keypad[i] = button;
     }
 
-    Command2 = new FaceButton(QStringLiteral("Проверка"), this);
+    auto *check = new FaceButton(QStringLiteral("Проверка"), this);
+    Command2 = check;
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setFont(windowFont(kSansSerif, 8.25, true));
+    // Its caption is drawn from the 12-point face that the question and the counters load.
+    check->drawFromFace(windowFont(kSansSerif, 12, true));
     Command2->setDefault(true);
     Command2->setAutoDefault(true);
     Command2->setCursor(hand);
