@@ -56,10 +56,11 @@ void SharedFaceLabel::paintEvent(QPaintEvent *event)
         QStyleOption option;
         option.initFrom(this);
         painter.setPen(QPen(option.palette.brush(foregroundRole()), painter.pen().widthF()));
-        int flags = QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+        Qt::Alignment flags =
+            QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
         if (wordWrap())
-            flags |= Qt::TextWordWrap;
-        if (m_face.drawText(painter, contentsRect(), flags, text()))
+            flags |= Qt::AlignmentFlag(Qt::TextWordWrap);
+        if (m_face.drawText(painter, contentsRect(), static_cast<int>(flags.toInt()), text()))
             return;
     }
     QLabel::paintEvent(event);
