@@ -89,10 +89,62 @@ std::vector<qint16> toMixFormat(const std::vector<float> &mono, int rate)
     return out;
 }
 
+// What toSample() makes of a 16-bit sample that libsndfile has read as s / 32768: s * 32767 /
+// 32768 rounded to the nearest, ties to even. Below 16384 in size that is the sample itself, at
+// 16384 the tie goes to the even 16384, and above it the sample comes one step nearer to zero.
+qint16 fromPcm16(qint16 sample)
+{
+    if (sample > 16384)
+        return qint16(sample - 1);
+    if (sample < -16384)
+        return qint16(sample + 1);
+    return sample;
+}
+
+// The usual cue file, 16-bit mono at the mix rate, read as whole numbers: the same samples as
+// the general path gives, without a float per sample. handled is false (and nothing read) when
+// the file is of another kind.
+std::vector<qint16> readPcm16AtMixRate(const QString &path, bool &handled)
+{
+    std::vector<qint16> out;
+    handled = false;
+    if (!QFileInfo(path).isFile())
+        return out;
+    SF_INFO info = {};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return out;
+    if (info.channels != 1 || info.samplerate != MixFormat::SampleRate
+        || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
+        sf_close(file);
+        return out;
+    }
+    handled = true;
+    const qint64 limit = kMaxFrames + 1; // where readMono() stops at the mix rate
+    if (info.frames > 0)
+        out.reserve(size_t(std::min<qint64>(info.frames, limit)));
+    std::vector<short> chunk(kReadFrames);
+    while (qint64(out.size()) < limit) {
+        const sf_count_t got = sf_readf_short(file, chunk.data(), kReadFrames);
+        if (got <= 0)
+            break;
+        for (sf_count_t frame = 0; frame < got; ++frame)
+            out.push_back(fromPcm16(chunk[size_t(frame)]));
+    }
+    sf_close(file);
+    if (qint64(out.size()) > limit)
+        out.resize(size_t(limit));
+    return out;
+}
+
 } // namespace
 
 std::vector<qint16> decodeWav(const QString &path)
 {
+    bool handled = false;
+    std::vector<qint16> samples = readPcm16AtMixRate(path, handled);
+    if (handled)
+        return samples;
     int rate = 0;
     const std::vector<float> mono = readMono(path, rate);
     return toMixFormat(mono, rate);

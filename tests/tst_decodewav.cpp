@@ -46,6 +46,7 @@ private slots:
     void rejectsWhatIsNoSound_data();
     void rejectsWhatIsNoSound();
     void damagedDataGivesWhatIsLeft();
+    void everySixteenBitSampleAsInAFloatFile();
 };
 
 void TstDecodeWav::decodesSoundFiles_data()
@@ -175,6 +176,50 @@ void TstDecodeWav::damagedDataGivesWhatIsLeft()
     QCOMPARE(samples.size(), size_t(1000));
     for (qint64 i = 0; i < 1000; ++i)
         QVERIFY(std::abs(samples[size_t(i)] - std::lrint(ramp(double(i) / kRate) * 32767)) <= 1);
+}
+
+// The usual cue file (16-bit mono at the mix rate) is read as whole numbers; every one of the
+// 65,536 sample values must come out as the same value stored as a float (s / 32768) does,
+// which takes the general path.
+void TstDecodeWav::everySixteenBitSampleAsInAFloatFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto sample = [](qint64 frame, int) { return double(frame - 32768) / 32768.0; };
+    const QString pcm = dir.filePath(QStringLiteral("pcm16.wav"));
+    const QString floats = dir.filePath(QStringLiteral("float.wav"));
+    {
+        // Written as whole numbers: libsndfile would scale floats by 32767 on the way in.
+        SF_INFO info = {};
+        info.samplerate = kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE *file = sf_open(QFile::encodeName(pcm).constData(), SFM_WRITE, &info);
+        QVERIFY(file);
+        std::vector<short> values(65536);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = short(qint64(i) - 32768);
+        const sf_count_t written = sf_writef_short(file, values.data(), sf_count_t(values.size()));
+        sf_close(file);
+        QCOMPARE(written, sf_count_t(values.size()));
+    }
+    QVERIFY(writeSound(floats, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, kRate, 65536, sample));
+    const std::vector<qint16> fromPcm = decodeWav(pcm);
+    const std::vector<qint16> fromFloats = decodeWav(floats);
+    QCOMPARE(fromPcm.size(), size_t(65536));
+    QCOMPARE(fromFloats.size(), size_t(65536));
+    for (size_t i = 0; i < fromPcm.size(); ++i) {
+        if (fromPcm[i] != fromFloats[i])
+            QFAIL(qPrintable(QStringLiteral("the sample %1 gives %2, as a float %3")
+                                 .arg(qint64(i) - 32768)
+                                 .arg(fromPcm[i])
+                                 .arg(fromFloats[i])));
+    }
+    // Both ends and the ties in the middle, as the mix format has them.
+    QCOMPARE(fromPcm.front(), qint16(-32767));
+    QCOMPARE(fromPcm.back(), qint16(32766));
+    QCOMPARE(fromPcm[32768 + 16384], qint16(16384));
+    QCOMPARE(fromPcm[32768 - 16384], qint16(-16384));
 }
 
 QTEST_GUILESS_MAIN(TstDecodeWav)
