@@ -3,7 +3,7 @@
 # the benchmark tools into build/, starts a desktop of its own (Xvfb with openbox, PulseAudio
 # with a null sink), measures the program against a reference program of our own, prints
 # every figure and writes them into bench/README.md. See bench/README.md for what is measured.
-#   ./bench.sh          the full run, under ten minutes
+#   ./bench.sh          the full run, about seventeen minutes (ten of them cues under load)
 #   ./bench.sh --quick  fewer and shorter runs, for development; bench/README.md is left alone
 set -euo pipefail
 cd "$(dirname "$0")"
