@@ -17,22 +17,11 @@ constexpr qint64 kMaxFrames = qint64(MixFormat::SampleRate) * 600;
 constexpr int kMaxChannels = 64;
 constexpr int kReadFrames = 4096;
 
-// Reads the file and averages its channels into one, at the file's own rate.
-std::vector<float> readMono(const QString &path, int &rate)
+// Reads an open file and averages its channels into one, at the file's own rate.
+std::vector<float> readMono(SNDFILE *file, const SF_INFO &info)
 {
     std::vector<float> mono;
-    if (!QFileInfo(path).isFile())
-        return mono;
-
-    SF_INFO info = {};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return mono;
-    if (info.channels <= 0 || info.channels > kMaxChannels || info.samplerate <= 0 || info.samplerate > 1000000) {
-        sf_close(file);
-        return mono;
-    }
-    rate = info.samplerate;
+    const int rate = info.samplerate;
     const int channels = info.channels;
     const qint64 maxInput = kMaxFrames * rate / MixFormat::SampleRate + 1;
     if (info.frames > 0)
@@ -51,7 +40,6 @@ std::vector<float> readMono(const QString &path, int &rate)
             mono.push_back(sum / float(channels));
         }
     }
-    sf_close(file);
     if (qint64(mono.size()) > maxInput)
         mono.resize(size_t(maxInput));
     return mono;
@@ -102,24 +90,16 @@ qint16 fromPcm16(qint16 sample)
 }
 
 // The usual cue file, 16-bit mono at the mix rate, read as whole numbers: the same samples as
-// the general path gives, without a float per sample. handled is false (and nothing read) when
-// the file is of another kind.
-std::vector<qint16> readPcm16AtMixRate(const QString &path, bool &handled)
+// the general path gives, without a float per sample.
+bool isPcm16AtMixRate(const SF_INFO &info)
+{
+    return info.channels == 1 && info.samplerate == MixFormat::SampleRate
+        && (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+}
+
+std::vector<qint16> readPcm16AtMixRate(SNDFILE *file, const SF_INFO &info)
 {
     std::vector<qint16> out;
-    handled = false;
-    if (!QFileInfo(path).isFile())
-        return out;
-    SF_INFO info = {};
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-    if (!file)
-        return out;
-    if (info.channels != 1 || info.samplerate != MixFormat::SampleRate
-        || (info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) {
-        sf_close(file);
-        return out;
-    }
-    handled = true;
     const qint64 limit = kMaxFrames + 1; // where readMono() stops at the mix rate
     if (info.frames > 0)
         out.reserve(size_t(std::min<qint64>(info.frames, limit)));
@@ -131,7 +111,6 @@ std::vector<qint16> readPcm16AtMixRate(const QString &path, bool &handled)
         for (sf_count_t frame = 0; frame < got; ++frame)
             out.push_back(fromPcm16(chunk[size_t(frame)]));
     }
-    sf_close(file);
     if (qint64(out.size()) > limit)
         out.resize(size_t(limit));
     return out;
@@ -141,11 +120,17 @@ std::vector<qint16> readPcm16AtMixRate(const QString &path, bool &handled)
 
 std::vector<qint16> decodeWav(const QString &path)
 {
-    bool handled = false;
-    std::vector<qint16> samples = readPcm16AtMixRate(path, handled);
-    if (handled)
-        return samples;
-    int rate = 0;
-    const std::vector<float> mono = readMono(path, rate);
-    return toMixFormat(mono, rate);
+    if (!QFileInfo(path).isFile())
+        return {};
+    SF_INFO info = {};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return {};
+    std::vector<qint16> samples;
+    if (isPcm16AtMixRate(info))
+        samples = readPcm16AtMixRate(file, info);
+    else if (info.channels > 0 && info.channels <= kMaxChannels && info.samplerate > 0 && info.samplerate <= 1000000)
+        samples = toMixFormat(readMono(file, info), info.samplerate);
+    sf_close(file);
+    return samples;
 }
