@@ -1,15 +1,14 @@
 #include "audio/soundoutput.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QMutex>
-#include <QStringView>
-#include <QThread>
-#include <QTimer>
+#include <QMutexLocker>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/mainloop-api.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 
 #include <algorithm>
 
@@ -19,118 +18,40 @@ namespace {
 
 constexpr int kBytesPerFrame = MixFormat::BytesPerFrame;
 constexpr qint32 kMaxBlockFrames = SoundOutput::SampleRate; // one second
+// After a failed attempt the server is tried again at a cue, but not more often than this.
+constexpr int kRetryMs = 1000;
+// How long cues wait for a connection being made before they run on in silence.
+constexpr int kConnectWaitMs = 2000;
 
-QtMessageHandler previousHandler = nullptr;
-
-// Qt's PulseAudio layer reports a missing or vanished sound server with warnings, and again
-// at each attempt to reconnect. The program is silent then by design, so those messages (and
-// only those) are dropped.
-bool isSoundServerNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+qint64 framesFor(int ms)
 {
-    if (type != QtWarningMsg && type != QtCriticalMsg)
-        return false;
-    const char *category = context.category ? context.category : "";
-    if (qstrcmp(category, "qt.multimedia.pulseaudio.output") == 0)
-        return true;
-    if (qstrcmp(category, "default") != 0)
-        return false;
-    // Some of them come through operator<< and arrive in quotes.
-    QStringView text(message);
-    if (text.startsWith(u'"'))
-        text = text.mid(1);
-    return text.startsWith(u"PulseAudioService:") || text.startsWith(u"Stream error:")
-        || text.startsWith(u"Failed to get server information") || text.startsWith(u"Failed to get sink information");
+    return qint64(SoundOutput::SampleRate) * ms / 1000;
 }
 
-void soundServerQuietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The sound thread mixes and feeds the stream, so it must not wait behind busy programs: a
+// stall longer than what is queued is a gap in the sound. It asks for real-time round-robin
+// scheduling, below the sound server's own, as a desktop's sound server gets it; where the
+// system does not allow that, it stays as it is.
+void raiseSoundThreadPriority(pa_mainloop_api *api, pa_defer_event *event, void *)
 {
-    if (isSoundServerNoise(type, context, message))
-        return;
-    if (previousHandler)
-        previousHandler(type, context, message);
-    else
-        qt_message_output(type, context, message);
-}
-
-void quietSoundServerMessages()
-{
-    // Once per process: the reconnect attempts outlive any one SoundOutput.
-    static const bool installed = [] {
-        previousHandler = qInstallMessageHandler(soundServerQuietHandler);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
-// Sinks of outputs that have gone: stopped, but not deleted yet. After an underrun, Qt 6.4
-// asks the sound server to drain the stream and gives the answer the sink itself, and it
-// does not withdraw that request when the sink stops; an answer still on its way then calls
-// into a deleted sink. The server answers in order, so once a newer sink has opened (a round
-// trip later) no such answer is left, and the stopped sinks can go. The last ones are left
-// to the end of the process.
-QMutex retiredSinksMutex;
-QList<QAudioSink *> *retiredSinks = new QList<QAudioSink *>; // never freed, on purpose
-
-void retireSink(QAudioSink *sink)
-{
-    QMutexLocker locker(&retiredSinksMutex);
-    retiredSinks->append(sink);
-}
-
-void deleteRetiredSinks()
-{
-    QList<QAudioSink *> sinks;
-    {
-        QMutexLocker locker(&retiredSinksMutex);
-        sinks.swap(*retiredSinks);
-    }
-    qDeleteAll(sinks);
-}
-
-// The sound thread, and the sound server's client thread that Qt starts from it (which takes
-// over its scheduling), must not wait behind busy programs: a stall longer than what is queued
-// in the stream is a gap in the sound. So the thread asks for real-time round-robin scheduling,
-// below the sound server's own, as a desktop's sound server gets it; where the system does not
-// allow that, it stays as it is.
-void raiseSoundThreadPriority()
-{
+    api->defer_free(event);
     sched_param param = {};
     param.sched_priority = std::min(3, sched_get_priority_max(SCHED_RR));
     sched_setscheduler(0, SCHED_RR, &param);
 }
 
-QMutex soundThreadMutex;
-QThread *soundThreadInstance = nullptr;
-
-void stopSoundThread()
+// The stream's buffer, in bytes. The server keeps QueueMs queued and asks for more in steps
+// of `minreq`; it sets the sink's own latency to tlength - 2 * minreq, which is how the sink
+// is asked for SinkLatencyMs.
+pa_buffer_attr bufferAttributes()
 {
-    QMutexLocker locker(&soundThreadMutex);
-    if (!soundThreadInstance)
-        return;
-    soundThreadInstance->quit();
-    // A sound server that stopped answering in the middle of a call must not keep the
-    // program from ending; the thread is then left to the end of the process.
-    if (soundThreadInstance->wait(QDeadlineTimer(2000)))
-        delete soundThreadInstance;
-    soundThreadInstance = nullptr;
-}
-
-// One sound thread for the whole run, ended with the application. Qt makes its connection to
-// the sound server in the thread that first opens a stream and retries it there after a loss,
-// so that thread must outlive every SoundOutput, and reconnecting never blocks the window.
-QThread *soundThread()
-{
-    QMutexLocker locker(&soundThreadMutex);
-    if (!soundThreadInstance) {
-        soundThreadInstance = new QThread;
-        soundThreadInstance->setObjectName(QStringLiteral("sound"));
-        // Run in the new thread itself, before anything of Qt's sound layer is made there.
-        QObject::connect(soundThreadInstance, &QThread::started, soundThreadInstance, &raiseSoundThreadPriority,
-                         Qt::DirectConnection);
-        soundThreadInstance->start(QThread::TimeCriticalPriority);
-        qAddPostRoutine(stopSoundThread);
-    }
-    return soundThreadInstance;
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(framesFor(SoundOutput::QueueMs) * kBytesPerFrame);
+    attr.minreq = uint32_t(framesFor(SoundOutput::QueueMs - SoundOutput::SinkLatencyMs) / 2 * kBytesPerFrame);
+    attr.prebuf = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    return attr;
 }
 
 } // namespace
@@ -138,44 +59,36 @@ QThread *soundThread()
 SoundOutput::SoundOutput(QObject *parent)
     : QObject(parent)
 {
-    quietSoundServerMessages();
     m_sum.resize(kMaxBlockFrames);
     m_block.resize(kMaxBlockFrames);
-    m_context = new QObject;
-    m_context->moveToThread(soundThread());
-    QMetaObject::invokeMethod(m_context, [this] {
-        m_feedTimer = new QTimer(m_context);
-        m_feedTimer->setTimerType(Qt::PreciseTimer);
-        m_feedTimer->setInterval(FeedPeriodMs);
-        connect(m_feedTimer, &QTimer::timeout, m_context, [this] { service(false); });
-        service(true);
-    });
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop) {
+        setLink(Link::Lost);
+        return;
+    }
+    pa_threaded_mainloop_set_name(m_loop, "sound");
+    if (pa_threaded_mainloop_start(m_loop) < 0) {
+        pa_threaded_mainloop_free(m_loop);
+        m_loop = nullptr;
+        setLink(Link::Lost);
+        return;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    pa_mainloop_api *api = pa_threaded_mainloop_get_api(m_loop);
+    api->defer_new(api, raiseSoundThreadPriority, nullptr);
+    connectToServer();
+    pa_threaded_mainloop_unlock(m_loop);
 }
 
 SoundOutput::~SoundOutput()
 {
-    {
-        QMutexLocker locker(&m_voiceMutex);
-        m_active.clear();
-        m_voices.clear();
+    if (m_loop) {
+        pa_threaded_mainloop_lock(m_loop);
+        dropConnection();
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
     }
-    const QThread *sound = m_context->thread();
-    if (sound && sound->isRunning())
-        QMetaObject::invokeMethod(
-            m_context, [this] { shutDown(); }, Qt::BlockingQueuedConnection);
-    else
-        shutDown(); // after the application: the sound thread is gone
-    delete m_context;
-}
-
-QAudioFormat SoundOutput::mixFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(SampleRate);
-    format.setChannelCount(1);
-    format.setChannelConfig(QAudioFormat::ChannelConfigMono);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
 }
 
 bool SoundOutput::isOpen() const
@@ -185,7 +98,7 @@ bool SoundOutput::isOpen() const
 
 qint32 SoundOutput::bufferFrames() const
 {
-    return m_open ? m_bufferFrames.load() : 0;
+    return m_open ? m_queueFrames.load() : 0;
 }
 
 int SoundOutput::underrunCount() const
@@ -206,6 +119,7 @@ SoundOutput::Voice SoundOutput::addVoice(std::shared_ptr<const std::vector<qint1
 void SoundOutput::removeVoice(Voice voice)
 {
     QMutexLocker locker(&m_voiceMutex);
+    runOnSilently();
     m_active.removeAll(quint32(voice));
     m_voices.erase(quint32(voice));
 }
@@ -214,6 +128,7 @@ void SoundOutput::startVoice(Voice voice)
 {
     {
         QMutexLocker locker(&m_voiceMutex);
+        runOnSilently();
         const auto found = m_voices.find(quint32(voice));
         if (found == m_voices.end())
             return;
@@ -223,13 +138,20 @@ void SoundOutput::startVoice(Voice voice)
         state.active = true;
         m_active.append(quint32(voice));
     }
-    // The sound thread is idle between its ticks, so the first samples go out at once.
-    QMetaObject::invokeMethod(m_context, [this] { service(true); });
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_open)
+        writeOverQueue();
+    else if (m_link == Link::Lost && (!m_lastAttempt.isValid() || m_lastAttempt.hasExpired(kRetryMs)))
+        connectToServer();
+    pa_threaded_mainloop_unlock(m_loop);
 }
 
 void SoundOutput::stopVoice(Voice voice)
 {
     QMutexLocker locker(&m_voiceMutex);
+    runOnSilently();
     const auto found = m_voices.find(quint32(voice));
     if (found == m_voices.end())
         return;
@@ -240,6 +162,7 @@ void SoundOutput::stopVoice(Voice voice)
 bool SoundOutput::isVoiceActive(Voice voice) const
 {
     QMutexLocker locker(&m_voiceMutex);
+    runOnSilently();
     const auto found = m_voices.find(quint32(voice));
     return found != m_voices.end() && found->second.active;
 }
@@ -247,6 +170,7 @@ bool SoundOutput::isVoiceActive(Voice voice) const
 qint32 SoundOutput::voicePosition(Voice voice) const
 {
     QMutexLocker locker(&m_voiceMutex);
+    runOnSilently();
     const auto found = m_voices.find(quint32(voice));
     return found != m_voices.end() ? found->second.position : 0;
 }
@@ -254,176 +178,213 @@ qint32 SoundOutput::voicePosition(Voice voice) const
 void SoundOutput::setVoicePosition(Voice voice, qint32 frame)
 {
     QMutexLocker locker(&m_voiceMutex);
+    runOnSilently();
     const auto found = m_voices.find(quint32(voice));
     if (found != m_voices.end())
         found->second.position = std::clamp(frame, 0, qint32(found->second.samples->size()));
 }
 
-bool SoundOutput::anyVoiceActive() const
+void SoundOutput::connectToServer()
+{
+    dropConnection();
+    setLink(Link::Connecting);
+    m_lastAttempt.start();
+
+    pa_proplist *properties = pa_proplist_new();
+    const QByteArray name = QCoreApplication::applicationName().toUtf8();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, name.isEmpty() ? "tsifrokhod" : name.constData());
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "tsifrokhod");
+    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), nullptr, properties);
+    pa_proplist_free(properties);
+    if (!m_context) {
+        setLink(Link::Lost);
+        return;
+    }
+    pa_context_set_state_callback(
+        m_context, [](pa_context *, void *self) { static_cast<SoundOutput *>(self)->onContextState(); }, this);
+    // No autospawn: a desktop starts its own sound server, and one started here would belong
+    // to this program.
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        dropConnection();
+}
+
+void SoundOutput::dropConnection()
+{
+    if (m_stream) {
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_buffer_attr_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    setLink(Link::Lost);
+}
+
+void SoundOutput::onContextState()
+{
+    switch (pa_context_get_state(m_context)) {
+    case PA_CONTEXT_READY: {
+        pa_sample_spec spec;
+        spec.format = PA_SAMPLE_S16LE;
+        spec.rate = SampleRate;
+        spec.channels = 1;
+        m_stream = pa_stream_new(m_context, "Звуки", &spec, nullptr);
+        if (!m_stream) {
+            setLink(Link::Lost);
+            return;
+        }
+        pa_stream_set_state_callback(
+            m_stream, [](pa_stream *, void *self) { static_cast<SoundOutput *>(self)->onStreamState(); }, this);
+        pa_stream_set_write_callback(
+            m_stream, [](pa_stream *, size_t bytes, void *self) { static_cast<SoundOutput *>(self)->onWritable(bytes); },
+            this);
+        pa_stream_set_underflow_callback(
+            m_stream, [](pa_stream *, void *self) { ++static_cast<SoundOutput *>(self)->m_underruns; }, this);
+        pa_stream_set_buffer_attr_callback(
+            m_stream,
+            [](pa_stream *stream, void *self) {
+                if (const pa_buffer_attr *attr = pa_stream_get_buffer_attr(stream))
+                    static_cast<SoundOutput *>(self)->m_queueFrames = qint32(attr->tlength / kBytesPerFrame);
+            },
+            this);
+        const pa_buffer_attr attr = bufferAttributes();
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+            setLink(Link::Lost);
+        break;
+    }
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        setLink(Link::Lost);
+        break;
+    default:
+        break;
+    }
+}
+
+void SoundOutput::onStreamState()
+{
+    switch (pa_stream_get_state(m_stream)) {
+    case PA_STREAM_READY:
+        if (const pa_buffer_attr *attr = pa_stream_get_buffer_attr(m_stream))
+            m_queueFrames = qint32(attr->tlength / kBytesPerFrame);
+        m_silenceWritten = 0;
+        setLink(Link::Open);
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        setLink(Link::Lost);
+        break;
+    default:
+        break;
+    }
+}
+
+void SoundOutput::setLink(Link link)
 {
     QMutexLocker locker(&m_voiceMutex);
-    return !m_active.isEmpty();
-}
-
-void SoundOutput::service(bool mayOpen)
-{
-    const bool open = m_sink && m_device && m_sink->state() != QAudio::StoppedState;
-    if (!open) {
-        dropSink();
-        if (mayOpen)
-            openSink();
-    }
-    if (m_open) {
-        writeAhead();
-        return;
-    }
-    if (!anyVoiceActive()) {
-        m_silentClock.invalidate();
-        m_feedTimer->stop();
-        return;
-    }
-    if (!m_feedTimer->isActive())
-        m_feedTimer->start();
-    advanceSilently();
-}
-
-bool SoundOutput::openSink()
-{
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return false;
-
-    // No parent: Qt hands a sink's parent on to the sink's platform part, and a stopped sink
-    // may have to outlive this output (see retiredSinks). The sound thread deletes the ones
-    // that failed or were lost.
-    auto *sink = new QAudioSink(device, mixFormat());
-    sink->setBufferSize(qsizetype(SampleRate) * BufferMs / 1000 * kBytesPerFrame);
-    QIODevice *io = sink->start();
-    if (!io || sink->state() == QAudio::StoppedState) {
-        sink->deleteLater();
-        return false;
-    }
-    m_sink = sink;
-    m_device = io;
-    m_wasActive = false;
-    connect(sink, &QAudioSink::stateChanged, m_context, [this](QAudio::State state) {
-        if (state == QAudio::ActiveState) {
-            m_wasActive = true;
-        } else if (state == QAudio::IdleState && m_wasActive) {
-            m_wasActive = false;
-            ++m_underruns;
-        }
-    });
-    m_bufferFrames = qint32(sink->bufferSize() / kBytesPerFrame);
-    m_open = true;
-    m_streamClock.start();
-    m_cushionEndNs = 0;
+    // The voices run on silently up to this moment, by the rule of the old state.
+    runOnSilently();
+    m_link = link;
+    m_open = link == Link::Open;
     m_silentClock.invalidate();
-    m_feedTimer->start();
-    // Starting this sink waited for the server's answer, which comes after any answer meant
-    // for the sinks stopped before. Deleting a sink runs the event loop, so not from here.
-    QMetaObject::invokeMethod(m_context, &deleteRetiredSinks, Qt::QueuedConnection);
-    return true;
 }
 
-void SoundOutput::dropSink()
+void SoundOutput::onWritable(size_t bytes)
 {
-    m_open = false;
-    if (!m_sink)
+    if (!m_open)
         return;
-    // The sink may be the sender of the signal being handled; destroying it later is safe.
-    m_sink->disconnect(m_context);
-    m_sink->deleteLater();
-    m_sink = nullptr;
-    m_device.clear();
+    writeBlock(qint32(std::min<qint64>(qint64(bytes) / kBytesPerFrame, kMaxBlockFrames)), PA_SEEK_RELATIVE);
 }
 
-void SoundOutput::writeAhead()
+void SoundOutput::writeOverQueue()
 {
-    // bytesFree() is negative once the server's stream has failed and Qt has not noticed
-    // yet; a write then would fail inside Qt, so nothing is written until it has.
-    const qsizetype freeBytes = m_sink->bytesFree();
-    if (freeBytes < 0)
-        return;
-    qint64 frames = freeBytes / kBytesPerFrame;
-    const qint64 now = m_streamClock.nsecsElapsed();
-    if (frames > 0 || m_cushionEndNs < now)
-        m_cushionEndNs = now; // the server has taken all of it
+    // Only silence is queued: the cue replaces it from the point the server is playing, so it
+    // waits for nothing but the sink. Otherwise what is queued still holds the end of a cue,
+    // and the new one follows in the next block the server asks for.
+    const qint64 queued = m_queueFrames;
+    if (queued > 0 && m_silenceWritten >= queued)
+        writeBlock(qint32(std::min<qint64>(queued, kMaxBlockFrames)), PA_SEEK_RELATIVE_ON_READ);
+}
 
-    // The stream's buffer is kept short so that a cue starts at once, but that leaves no
-    // room for a stall of a few milliseconds. While a cue sounds, more is queued beyond the
-    // buffer: it costs nothing to the cue already under way, and it drains away after it
-    // (a cue asked for meanwhile waits for it). With every core busy, this thread or Qt's
-    // sound server thread can stall for 40 ms, which 30 ms did not cover.
-    if (anyVoiceActive()) {
-        const qint64 queued = (m_cushionEndNs - now) * SampleRate / 1000000000;
-        const qint64 extra = std::max<qint64>(qint64(SampleRate) * CushionMs / 1000 - queued, 0);
-        frames += extra;
-        m_cushionEndNs += extra * 1000000000 / SampleRate;
+void SoundOutput::writeBlock(qint32 frames, int seekMode)
+{
+    if (frames <= 0 || !m_stream)
+        return;
+    qint32 filled = 0;
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        filled = mixBlock(frames);
     }
-    if (frames <= 0)
-        return;
-    frames = std::min<qint64>(frames, kMaxBlockFrames);
-    mixBlock(qint32(frames), true);
-    m_device->write(reinterpret_cast<const char *>(m_block.data()), qint64(frames) * kBytesPerFrame);
+    if (filled > 0)
+        m_silenceWritten = frames - filled;
+    else if (seekMode == PA_SEEK_RELATIVE)
+        m_silenceWritten += frames;
+    else
+        m_silenceWritten = frames;
+    if (pa_stream_write(m_stream, m_block.data(), size_t(frames) * kBytesPerFrame, nullptr, 0,
+                        pa_seek_mode_t(seekMode))
+        < 0)
+        setLink(Link::Lost);
 }
 
-void SoundOutput::advanceSilently()
+qint32 SoundOutput::mixBlock(qint32 frames)
 {
+    std::fill_n(m_sum.begin(), frames, 0);
+    qint32 filled = 0;
+    for (qsizetype i = 0; i < m_active.size();) {
+        VoiceState &voice = m_voices.at(m_active.at(i));
+        const qint32 length = qint32(voice.samples->size());
+        const qint32 count = std::max(std::min(frames, length - voice.position), 0);
+        const qint16 *from = voice.samples->data() + voice.position;
+        for (qint32 k = 0; k < count; ++k)
+            m_sum[size_t(k)] += from[k];
+        filled = std::max(filled, count);
+        voice.position += count;
+        if (voice.position < length) {
+            ++i;
+        } else {
+            voice.active = false;
+            m_active.removeAt(i);
+        }
+    }
+    for (qint32 i = 0; i < frames; ++i)
+        m_block[size_t(i)] = qint16(std::clamp<qint32>(m_sum[size_t(i)], -32768, 32767));
+    return filled;
+}
+
+void SoundOutput::runOnSilently() const
+{
+    const bool waiting = m_link == Link::Connecting && m_lastAttempt.isValid()
+        && !m_lastAttempt.hasExpired(kConnectWaitMs);
+    if (m_link == Link::Open || waiting || m_active.isEmpty()) {
+        m_silentClock.invalidate();
+        return;
+    }
     if (!m_silentClock.isValid()) {
         m_silentClock.start();
         m_silentFrames = 0;
         return;
     }
     const qint64 due = m_silentClock.nsecsElapsed() * SampleRate / 1000000000;
-    for (qint64 frames = due - m_silentFrames; frames > 0;) {
-        const qint32 step = qint32(std::min<qint64>(frames, kMaxBlockFrames));
-        mixBlock(step, false);
-        frames -= step;
-    }
+    const qint64 frames = due - m_silentFrames;
     m_silentFrames = due;
-}
-
-void SoundOutput::mixBlock(qint32 frames, bool render)
-{
-    if (render)
-        std::fill_n(m_sum.begin(), frames, 0);
-    {
-        QMutexLocker locker(&m_voiceMutex);
-        for (qsizetype i = 0; i < m_active.size();) {
-            VoiceState &voice = m_voices.at(m_active.at(i));
-            const qint32 length = qint32(voice.samples->size());
-            const qint32 count = std::max(std::min(frames, length - voice.position), 0);
-            if (render) {
-                const qint16 *from = voice.samples->data() + voice.position;
-                for (qint32 k = 0; k < count; ++k)
-                    m_sum[size_t(k)] += from[k];
-            }
-            voice.position += count;
-            if (voice.position < length) {
-                ++i;
-            } else {
-                voice.active = false;
-                m_active.removeAt(i);
-            }
+    for (qsizetype i = 0; i < m_active.size();) {
+        VoiceState &voice = m_voices.at(m_active.at(i));
+        const qint32 length = qint32(voice.samples->size());
+        voice.position = qint32(std::min<qint64>(voice.position + frames, length));
+        if (voice.position < length) {
+            ++i;
+        } else {
+            voice.active = false;
+            m_active.removeAt(i);
         }
     }
-    if (!render)
-        return;
-    for (qint32 i = 0; i < frames; ++i)
-        m_block[size_t(i)] = qint16(std::clamp<qint32>(m_sum[size_t(i)], -32768, 32767));
-}
-
-void SoundOutput::shutDown()
-{
-    m_open = false;
-    delete m_feedTimer;
-    m_feedTimer = nullptr;
-    if (m_sink) {
-        m_sink->disconnect(m_context);
-        m_sink->stop();
-        retireSink(m_sink);
-        m_sink = nullptr;
-    }
-    m_context->moveToThread(thread());
 }

@@ -2,12 +2,10 @@
 
 #include "audio/mixformat.h"
 
-#include <QAudioFormat>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QtGlobal>
 
 #include <atomic>
@@ -15,33 +13,31 @@
 #include <memory>
 #include <vector>
 
-class QAudioSink;
-class QIODevice;
-class QTimer;
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
 
-// The program's one way to the loudspeaker: a single push-mode audio stream, opened once and
-// kept fed (with silence between cues) by a sound thread, into which the playing voices are
-// mixed. A voice is a decoded sound with a play position; the output owns both, and callers
-// address a voice by its handle.
+// The program's one way to the loudspeaker: a single playback stream to the sound server
+// (PulseAudio, or PipeWire through its PulseAudio service), opened once and kept fed with
+// silence between cues, into which the playing voices are mixed. A voice is a decoded sound
+// with a play position; the output owns both, and callers address a voice by its handle.
 //
-// Why not QSoundEffect or QMediaPlayer: each of them opens and starts a stream of its own for
-// its sound, and Qt 6.4 loses cues on a stream that is restarted. Neither has the
-// play position the cues need, counted exactly so that position equals length at the end:
-// QSoundEffect has none, QMediaPlayer one in milliseconds. A stream kept open and topped up
-// from a thread of its own is also what keeps a cue from waiting for a busy window; what is
-// left of the cue's onset is the stream's buffer: the 10 ms buffer gives 5.1 ms from Enter to
-// the cue's first sample at the sink (bench/README.md), and nothing is opened or decoded per
-// play: each cue is decoded once (the start cue before the first frame, the two answer cues
-// just after it).
+// Why a stream of our own through libpulse rather than Qt Multimedia: a cue must start within
+// a few milliseconds of the key press, yet the stream must hold enough sound to ride out a
+// busy machine, or the sound breaks up. Only libpulse lets a cue that starts in silence be
+// written over the silence already queued, from the point the server is playing
+// (PA_SEEK_RELATIVE_ON_READ), so the stream can hold QueueMs while a cue waits only for the
+// sink's own few milliseconds. QAudioSink can only append, so a cue waits for everything
+// queued; QSoundEffect and QMediaPlayer open a stream per sound, and Qt 6.4 loses cues on a
+// stream that is restarted. Nothing is opened or decoded per play: each cue is decoded once.
 class SoundOutput : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int SampleRate = MixFormat::SampleRate;
-    static constexpr int BufferMs = 10;    // audio asked to be queued ahead in the stream
-    static constexpr int FeedPeriodMs = 3; // how often the stream is topped up
-    static constexpr int CushionMs = 60;   // queued on top of that while a cue sounds
+    static constexpr int QueueMs = 60;      // sound the server keeps queued in the stream
+    static constexpr int SinkLatencyMs = 3; // what the sink is asked to hold beyond that
 
     // Names one voice of this output; Voice{} names none.
     enum class Voice : quint32 {};
@@ -49,10 +45,8 @@ public:
     explicit SoundOutput(QObject *parent = nullptr);
     ~SoundOutput() override;
 
-    static QAudioFormat mixFormat();
-
-    // True while a live stream to the sound server is open; it opens shortly after
-    // construction, and after a loss of the server again at the next startVoice().
+    // True while a live stream to the sound server is open. It opens shortly after
+    // construction; after a loss of the server, the next startVoice() tries again.
     bool isOpen() const;
     // Frames the sound server keeps queued ahead of playback (0 while closed).
     qint32 bufferFrames() const;
@@ -81,34 +75,44 @@ private:
         bool active = false;
     };
 
-    // The rest runs in the sound thread.
-    void service(bool mayOpen);
-    bool openSink();
-    void dropSink();
-    void writeAhead();
-    void advanceSilently();
-    void mixBlock(qint32 frames, bool render);
-    bool anyVoiceActive() const;
-    void shutDown();
+    // Where the connection to the sound server stands.
+    enum class Link { Connecting, Open, Lost };
 
-    QObject *m_context = nullptr; // lives in the sound thread; the feed timer hangs on it
-    QAudioSink *m_sink = nullptr;
-    QPointer<QIODevice> m_device; // owned by m_sink; Qt deletes it when the server goes away
-    QTimer *m_feedTimer = nullptr;
-    QElapsedTimer m_silentClock; // runs the voices on while there is no stream
-    qint64 m_silentFrames = 0;
-    QElapsedTimer m_streamClock;
-    qint64 m_cushionEndNs = 0; // when what is queued beyond the stream's buffer runs out
+    // These run in the sound thread, or elsewhere with the sound thread's lock held.
+    void connectToServer();
+    void dropConnection();
+    void onContextState();
+    void onStreamState();
+    void onWritable(size_t bytes);
+    void writeOverQueue();
+    void writeBlock(qint32 frames, int seekMode);
+    void setLink(Link link);
+
+    // With m_voiceMutex held.
+    qint32 mixBlock(qint32 frames);
+    void runOnSilently() const;
+
+    pa_threaded_mainloop *m_loop = nullptr; // the sound thread
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    QElapsedTimer m_lastAttempt;
     std::vector<qint32> m_sum;
     std::vector<qint16> m_block;
-    bool m_wasActive = false;
+    // Silence written since the last frame any voice filled: once it is as long as the
+    // queue, everything the server holds is silence and a new cue may be written over it.
+    qint64 m_silenceWritten = 0;
 
-    mutable QMutex m_voiceMutex; // guards the voices, their positions and the active list
-    std::map<quint32, VoiceState> m_voices;
-    QList<quint32> m_active; // the voices being mixed, in the order they were started
+    mutable QMutex m_voiceMutex; // guards everything below but the atomics
+    mutable std::map<quint32, VoiceState> m_voices;
+    mutable QList<quint32> m_active; // the voices being mixed, in the order they were started
     quint32 m_lastVoice = 0;
+    // Without a stream the voices run on in silence, by this clock, so that a cue still ends
+    // when it would have; while a connection is being made they wait for it instead.
+    mutable QElapsedTimer m_silentClock;
+    mutable qint64 m_silentFrames = 0;
+    Link m_link = Link::Connecting;
 
     std::atomic<bool> m_open = false;
-    std::atomic<qint32> m_bufferFrames = 0;
+    std::atomic<qint32> m_queueFrames = 0;
     std::atomic<int> m_underruns = 0;
 };

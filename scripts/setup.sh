@@ -4,7 +4,7 @@
 # What the program needs to build and run.
 RUN_PACKAGES=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev libsndfile1-dev
+    qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev libsndfile1-dev libpulse-dev
     qt6-translations-l10n fonts-liberation fonts-dejavu-core
 )
 # What the tests need besides: a virtual display with a small window manager, a software

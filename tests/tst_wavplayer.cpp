@@ -3,10 +3,8 @@
 #include "quiz/wavplayer.h"
 #include "soundfiles.h"
 
-#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
@@ -689,8 +687,8 @@ void TstWavPlayer::initTestCase()
 {
     testHandler = qInstallMessageHandler(recordNoise);
 
-    // Qt Multimedia connects to the sound server once, on first use: everything it needs
-    // to find (or not find) the test's own server must be in place before that.
+    // An output finds its sound server from the environment each time it connects:
+    // everything it needs to find (or not find) the test's own server is set up first.
     m_runtimeDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_runtimeDir->isValid());
     const QString dir = m_runtimeDir->path();
@@ -725,7 +723,7 @@ void TstWavPlayer::cleanup()
     QVERIFY2(heard.isEmpty(), qPrintable(QStringLiteral("unexpected messages: ") + heard.join(QStringLiteral(" | "))));
 }
 
-// Runs one test function of this program in a process of its own, where Qt Multimedia
+// Runs one test function of this program in a process of its own, where the sound layer
 // starts from scratch, and takes its verdict; its stderr must stay empty.
 void TstWavPlayer::runInChild(const QString &function)
 {
@@ -942,8 +940,7 @@ void TstWavPlayer::noSoundServer()
     QVERIFY(!tone.isEmpty());
 
     SoundOutput output;
-    QVERIFY(QMediaDevices::defaultAudioOutput().isNull());
-    spin(50);
+    spin(200);
     QVERIFY(!output.isOpen());
     QCOMPARE(output.bufferFrames(), 0);
     WavPlayer player(output, tone);
@@ -998,8 +995,8 @@ void TstWavPlayer::playersComeAndGo(SoundOutput &output, WavPlayer &player, cons
     QCOMPARE(orphan.length(), kRate * 3 / 10);
 }
 
-// The sound thread, and the sound server's client threads that Qt starts from it, run with
-// real-time scheduling wherever this process may have it, and as before where it may not.
+// The output's sound thread, which mixes and feeds the stream, runs with real-time scheduling
+// wherever this process may have it, and as before where it may not.
 void TstWavPlayer::soundThreadsScheduledAsAllowed()
 {
     REQUIRE_SOUND_SERVER();
@@ -1009,10 +1006,6 @@ void TstWavPlayer::soundThreadsScheduledAsAllowed()
     const int expected = realtimeAllowed() ? SCHED_RR : SCHED_OTHER;
     const QList<int> sound = threadPolicies(QStringLiteral("sound"));
     QCOMPARE(sound, QList<int>{expected});
-    const QList<int> client = threadPolicies(QStringLiteral("threaded-ml"));
-    QVERIFY2(!client.isEmpty(), "no client thread of the sound server");
-    for (const int policy : client)
-        QCOMPARE(policy, expected);
 }
 
 void TstWavPlayer::playsCue_data()
@@ -1286,7 +1279,7 @@ void TstWavPlayer::soundServerComesBack()
     const qint64 lostAt = nowNs();
     m_server->kill(SIGKILL);
     QVERIFY(spinUntil([&] { return !output->isOpen(); }, kWaitLimitMs));
-    // Back at once: Qt tries to reach the server again only once, 3 s after losing it.
+    // Back at once: the output tries it again at a cue, at most once a second.
     const QString problem = m_server->start();
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
@@ -1300,7 +1293,7 @@ void TstWavPlayer::soundServerComesBack()
     const QString recording = recorder.start(m_server->serverString(), dir.filePath("monitor.raw"));
     QVERIFY2(recording.isEmpty(), qPrintable(recording));
 
-    // Until Qt has reconnected, cues stay silent; the first play() after that opens the output.
+    // Until the output has reconnected, cues stay silent; a play() after the restart opens it again.
     int plays = 0;
     qint64 heardAt = 0;
     QDeadlineTimer deadline(15000);
@@ -1344,7 +1337,8 @@ void TstWavPlayer::soundServerLostForGood()
     server.kill(SIGKILL);
     QVERIFY(spinUntil([&] { return !output.isOpen(); }, kWaitLimitMs));
 
-    // Down for longer than Qt's one attempt to reconnect, 3 s after the loss.
+    // Down for several seconds, with a cue asked for every quarter of a second meanwhile:
+    // each attempt to reconnect fails, and the server is still found once it is back.
     QDeadlineTimer down(4500);
     while (!down.hasExpired()) {
         PlayCue(player, 1);
@@ -1364,9 +1358,8 @@ void TstWavPlayer::soundServerLostForGood()
     QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
     spin(300);
     recorder.stop();
-    const bool heard = !recorder.burstsFrom(0, kThreshold).isEmpty();
-    QCOMPARE(heard, output.isOpen());
-    qInfo("server down 4.5 s, then back for 6 s: cues %s", heard ? "heard again" : "stay silent");
+    QVERIFY2(!recorder.burstsFrom(0, kThreshold).isEmpty(), "no cue was heard in the 6 s after the server came back");
+    QVERIFY(output.isOpen());
     server.stop();
 }
 
