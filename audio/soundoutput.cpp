@@ -40,15 +40,17 @@ void raiseSoundThreadPriority(pa_mainloop_api *api, pa_defer_event *event, void 
     sched_setscheduler(0, SCHED_RR, &param);
 }
 
-// The stream's buffer, in bytes. The server keeps QueueMs queued and asks for more in steps
-// of `minreq`; it sets the sink's own latency to tlength - 2 * minreq, which is how the sink
-// is asked for SinkLatencyMs.
+// The stream's buffer, in bytes. The server keeps QueueMs queued and, with early requests,
+// asks for more as soon as RequestMs has played, so the queue stays nearly full all the time;
+// it also sets the sink's own latency to that step. (Without early requests the sink's latency
+// would be tlength - 2 * minreq: a deep queue would mean a slow sink or a queue that runs low
+// between requests.)
 pa_buffer_attr bufferAttributes()
 {
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(framesFor(SoundOutput::QueueMs) * kBytesPerFrame);
-    attr.minreq = uint32_t(framesFor(SoundOutput::QueueMs - SoundOutput::SinkLatencyMs) / 2 * kBytesPerFrame);
+    attr.minreq = uint32_t(framesFor(SoundOutput::RequestMs) * kBytesPerFrame);
     attr.prebuf = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
     return attr;
@@ -256,7 +258,7 @@ void SoundOutput::onContextState()
             },
             this);
         const pa_buffer_attr attr = bufferAttributes();
-        if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, PA_STREAM_EARLY_REQUESTS, nullptr, nullptr) < 0)
             setLink(Link::Lost);
         break;
     }

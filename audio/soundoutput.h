@@ -36,8 +36,8 @@ class SoundOutput : public QObject
 
 public:
     static constexpr int SampleRate = MixFormat::SampleRate;
-    static constexpr int QueueMs = 60;      // sound the server keeps queued in the stream
-    static constexpr int SinkLatencyMs = 3; // what the sink is asked to hold beyond that
+    static constexpr int QueueMs = 60;  // sound the server keeps queued in the stream
+    static constexpr int RequestMs = 3; // the step in which it asks for more, and the sink's latency
 
     // Names one voice of this output; Voice{} names none.
     enum class Voice : quint32 {};

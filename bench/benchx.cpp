@@ -872,8 +872,11 @@ int runOnset(const Settings &s)
     for (const int64_t enter : enters) {
         lags.push_back(recorder.lagMsAt(enter));
         const int64_t at = recorder.sampleAt(enter);
-        // Silence is expected before the Enter; what sounds there is the previous cue.
-        if (recorder.peak(at - kRate / 20, at) > kThreshold)
+        // Silence is expected before the Enter; what sounds there is the previous cue. The last
+        // 5 ms before it are left out: the sink hands the monitor whole blocks, which the time
+        // scale spreads back over the time they cover, so a cue in the first block after the
+        // Enter can show there.
+        if (recorder.peak(at - kRate / 20, at - kRate / 200) > kThreshold)
             ++noisy;
         // A little before the Enter too, so that an error of the time scale would show.
         const int64_t loud = recorder.firstLoud(at - kRate / 200, at + kRate * s.gapMs / 1000);

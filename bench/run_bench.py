@@ -50,7 +50,7 @@ CALLGRIND_SHARES = [
     ("font engines (QFontconfigDatabase::setupFontEngine, one per face and size)",
      "QFontconfigDatabase::setupFontEngine("),
     ("sound output (SoundOutput::SoundOutput)", "SoundOutput::SoundOutput("),
-    ("  its sound thread's feed (SoundOutput::service)", "SoundOutput::service("),
+    ("  its stream fed at the server's requests (SoundOutput::onWritable)", "SoundOutput::onWritable("),
     ("PulseAudio client thread (pa_mainloop_run; runs on with the wall clock)", "pa_mainloop_run"),
     ("reference window constructor", "(anonymous namespace)::Window::Window("),
     ("  reference sound (decode + sink)", "(anonymous namespace)::Sound::Sound("),

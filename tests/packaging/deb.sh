@@ -25,7 +25,7 @@ note "Recommends: $(field Recommends)"
 
 # The libraries the program links, as dpkg-shlibdeps names them, and the font it names.
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libsndfile1 libxcb1 fonts-liberation; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 libsndfile1 libxcb1 fonts-liberation; do
     grep -qx "$package" <<<"$depends" || fail "the package does not depend on $package: $(field Depends)"
 done
 field Depends | grep -q 'libqt6core6 (>= ' || fail "the Qt dependency has no version: dpkg-shlibdeps did not run?"
