@@ -190,7 +190,6 @@ void SoundOutput::connectToServer()
 {
     dropConnection();
     setLink(Link::Connecting);
-    m_lastAttempt.start();
 
     pa_proplist *properties = pa_proplist_new();
     const QByteArray name = QCoreApplication::applicationName().toUtf8();
@@ -246,8 +245,8 @@ void SoundOutput::onContextState()
         pa_stream_set_state_callback(
             m_stream, [](pa_stream *, void *self) { static_cast<SoundOutput *>(self)->onStreamState(); }, this);
         pa_stream_set_write_callback(
-            m_stream, [](pa_stream *, size_t bytes, void *self) { static_cast<SoundOutput *>(self)->onWritable(bytes); },
-            this);
+            m_stream,
+            [](pa_stream *, size_t bytes, void *self) { static_cast<SoundOutput *>(self)->onWritable(bytes); }, this);
         pa_stream_set_underflow_callback(
             m_stream, [](pa_stream *, void *self) { ++static_cast<SoundOutput *>(self)->m_underruns; }, this);
         pa_stream_set_buffer_attr_callback(
@@ -297,6 +296,8 @@ void SoundOutput::setLink(Link link)
     m_link = link;
     m_open = link == Link::Open;
     m_silentClock.invalidate();
+    if (link == Link::Connecting)
+        m_lastAttempt.start();
 }
 
 void SoundOutput::onWritable(size_t bytes)
@@ -331,8 +332,7 @@ void SoundOutput::writeBlock(qint32 frames, int seekMode)
         m_silenceWritten += frames;
     else
         m_silenceWritten = frames;
-    if (pa_stream_write(m_stream, m_block.data(), size_t(frames) * kBytesPerFrame, nullptr, 0,
-                        pa_seek_mode_t(seekMode))
+    if (pa_stream_write(m_stream, m_block.data(), size_t(frames) * kBytesPerFrame, nullptr, 0, pa_seek_mode_t(seekMode))
         < 0)
         setLink(Link::Lost);
 }
@@ -364,8 +364,8 @@ qint32 SoundOutput::mixBlock(qint32 frames)
 
 void SoundOutput::runOnSilently() const
 {
-    const bool waiting = m_link == Link::Connecting && m_lastAttempt.isValid()
-        && !m_lastAttempt.hasExpired(kConnectWaitMs);
+    const bool waiting =
+        m_link == Link::Connecting && m_lastAttempt.isValid() && !m_lastAttempt.hasExpired(kConnectWaitMs);
     if (m_link == Link::Open || waiting || m_active.isEmpty()) {
         m_silentClock.invalidate();
         return;

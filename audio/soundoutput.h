@@ -95,7 +95,6 @@ private:
     pa_threaded_mainloop *m_loop = nullptr; // the sound thread
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
-    QElapsedTimer m_lastAttempt;
     std::vector<qint32> m_sum;
     std::vector<qint16> m_block;
     // Silence written since the last frame any voice filled: once it is as long as the
@@ -111,6 +110,7 @@ private:
     mutable QElapsedTimer m_silentClock;
     mutable qint64 m_silentFrames = 0;
     Link m_link = Link::Connecting;
+    QElapsedTimer m_lastAttempt; // since the last attempt to connect began
 
     std::atomic<bool> m_open = false;
     std::atomic<qint32> m_queueFrames = 0;

@@ -643,6 +643,8 @@ private slots:
     void mixesTwoVoices_data();
     void mixesTwoVoices();
     void playWhilePlayingDoesNotRestart();
+    void cueAskedRightAfterAnotherFollowsIt();
+    void cueAskedBeforeTheStreamOpensPlaysWhole();
     void destroyingPlayingPlayerSilencesIt();
     void soundServerComesBack();
     void soundServerLostForGood();
@@ -1211,6 +1213,80 @@ void TstWavPlayer::playWhilePlayingDoesNotRestart()
     VERIFY_RECORDED(played.ok(), recorder, played.describe(QStringLiteral("the tone")) + underruns(output));
     const Comparison after = recorder.compareSilence(at + player.length(), recorder.frames());
     VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the tone")));
+}
+
+// A cue asked for the moment another has been handed over whole, while the end of that one is
+// still queued in the stream, must not be written over it: the first sounds to its last
+// frame, the second follows.
+void TstWavPlayer::cueAskedRightAfterAnotherFollowsIt()
+{
+    REQUIRE_SOUND_SERVER();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString rising = writeGlide(dir, QStringLiteral("rising.wav"), 0.3, 300, 900);
+    const QString falling = writeGlide(dir, QStringLiteral("falling.wav"), 0.3, 1200, 400);
+    QVERIFY(!rising.isEmpty() && !falling.isEmpty());
+    OPEN_LIVE_OUTPUT(output, recorder, dir);
+
+    WavPlayer first(output, rising);
+    WavPlayer second(output, falling);
+    const qint64 count = first.length();
+    QCOMPARE(qint64(second.length()), count);
+    for (int round = 0; round < 3; ++round) {
+        const QString what = QStringLiteral("round %1: ").arg(round + 1);
+        QVERIFY(recordFor(recorder, 200)); // silence first, so the first cue starts in it
+        const qint64 from = recorder.frames();
+        PlayCue(first, 1);
+        QVERIFY(spinUntil([&] { return first.position() == first.length(); }, kWaitLimitMs));
+        PlayCue(second, 1);
+        QVERIFY(spinUntil([&] { return second.position() == second.length(); }, kWaitLimitMs));
+        QVERIFY(recordFor(recorder, 300));
+
+        const qint64 at = recorder.find(first.samples(), from);
+        VERIFY_RECORDED(at >= 0, recorder, what + notFound(recorder, first.samples(), from, output));
+        const Comparison whole = recorder.compare(at, first.samples());
+        VERIFY_RECORDED(whole.ok(), recorder,
+                        what + whole.describe(QStringLiteral("the first cue")) + underruns(output));
+        const qint64 next = recorder.find(second.samples(), at + count);
+        VERIFY_RECORDED(next >= 0, recorder, what + notFound(recorder, second.samples(), at + count, output));
+        const Comparison between = recorder.compareSilence(at + count, next);
+        VERIFY_RECORDED(between.ok(), recorder, what + between.describe(QStringLiteral("between the cues")));
+        const Comparison after = recorder.compare(next, second.samples());
+        VERIFY_RECORDED(after.ok(), recorder,
+                        what + after.describe(QStringLiteral("the second cue")) + underruns(output));
+    }
+}
+
+// The start cue is asked for while the output is still connecting to the server: it waits for
+// the stream and sounds from its first frame, not from wherever a silent clock had got to.
+void TstWavPlayer::cueAskedBeforeTheStreamOpensPlaysWhole()
+{
+    REQUIRE_SOUND_SERVER();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = writeGlide(dir, QStringLiteral("glide.wav"), 0.5, 300, 900);
+    QVERIFY(!file.isEmpty());
+    Recorder recorder;
+    const QString problem = recorder.start(m_server->serverString(), dir.filePath("monitor.raw"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(spinUntil([&] { return recorder.frames() >= kRate / 4; }, kWaitLimitMs));
+
+    const qint64 from = recorder.frames();
+    SoundOutput output;
+    WavPlayer player(output, file);
+    player.prepare();
+    PlayCue(player, 1);
+    QVERIFY(player.isPlaying());
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QVERIFY(output.isOpen());
+    QVERIFY(recordFor(recorder, 300));
+
+    const qint64 at = recorder.find(player.samples(), from);
+    VERIFY_RECORDED(at >= 0, recorder, notFound(recorder, player.samples(), from, output));
+    const Comparison whole = recorder.compare(at, player.samples());
+    VERIFY_RECORDED(whole.ok(), recorder, whole.describe(QStringLiteral("the cue")) + underruns(output));
+    const Comparison before = recorder.compareSilence(from, at);
+    VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
 }
 
 void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
