@@ -50,9 +50,8 @@ int main(int argc, char *argv[])
     mainWindow.show();
     const int status = app.exec();
     // Nothing is saved at the end (option.dat is written when the settings window closes),
-    // so the program ends here without taking Qt's sound layer down: Qt 6.4 closes its
-    // PulseAudio connection at exit without the lock its own thread takes, which now and
-    // then aborted the program on its way out.
+    // so the program ends here at once, without tearing down the windows and the sound
+    // thread one by one: the sound server drops the stream with the connection.
     std::fflush(nullptr);
     std::_Exit(status);
 }
