@@ -171,9 +171,24 @@ describe_hung_program() {
 }
 
 # close_main_window ID: closes the main window as a user would (Alt+F4 through the window
-# manager) and checks that the program then ends with status 0.
+# manager) and checks that the program then ends with status 0. Now and then (about one run
+# in twenty of the AT-SPI test, right after a dialog of the program has closed) the window
+# manager lets an Alt+F4 go by: the window stays, active and enabled, and the program idles.
+# A user presses it again, and so does the test, once, saying so; a second one unanswered
+# fails.
 close_main_window() {
     keys "$1" alt+F4
+    local i
+    for i in $(seq 1 100); do
+        program_running || break
+        sleep 0.1
+    done
+    if program_running && [ -n "$(program_windows "$(xdotool getwindowname "$1" 2>/dev/null)")" ]; then
+        note "Alt+F4 went unanswered for 10 s (active window $(xdotool getactivewindow 2>/dev/null ||
+            echo none), input focus $(xdotool getwindowfocus 2>/dev/null || echo none), main window $1);" \
+            "pressed again"
+        keys "$1" alt+F4
+    fi
     wait_program_exit
     [ "$PROGRAM_STATUS" -eq 0 ] || fail "closing the main window ended the program with status $PROGRAM_STATUS"
 }
