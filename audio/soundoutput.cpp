@@ -309,10 +309,9 @@ void SoundOutput::onWritable(size_t bytes)
 
 void SoundOutput::writeOverQueue()
 {
-    // Only silence is queued (the silence written since the last cue's end is as long as the
-    // queue, so that end has played): the cue replaces it from the point the server is
-    // playing, so it waits for nothing but the sink. Otherwise another cue is still sounding,
-    // and the new one joins it in the next block the server asks for, behind the queue.
+    // Only silence is queued: the cue replaces it from the point the server is playing, so it
+    // waits for nothing but the sink. Otherwise what is queued still holds the end of a cue,
+    // and the new one follows in the next block the server asks for.
     const qint64 queued = m_queueFrames;
     if (queued > 0 && m_silenceWritten >= queued)
         writeBlock(qint32(std::min<qint64>(queued, kMaxBlockFrames)), PA_SEEK_RELATIVE_ON_READ);

@@ -36,7 +36,7 @@ class SoundOutput : public QObject
 
 public:
     static constexpr int SampleRate = MixFormat::SampleRate;
-    static constexpr int QueueMs = 100; // sound the server keeps queued in the stream
+    static constexpr int QueueMs = 60;  // sound the server keeps queued in the stream
     static constexpr int RequestMs = 3; // the step in which it asks for more, and the sink's latency
 
     // Names one voice of this output; Voice{} names none.
@@ -98,8 +98,7 @@ private:
     std::vector<qint32> m_sum;
     std::vector<qint16> m_block;
     // Silence written since the last frame any voice filled: once it is as long as the
-    // queue, that frame has played, everything the server holds is silence and a new cue may
-    // be written over it.
+    // queue, everything the server holds is silence and a new cue may be written over it.
     qint64 m_silenceWritten = 0;
 
     mutable QMutex m_voiceMutex; // guards everything below but the atomics
