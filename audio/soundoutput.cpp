@@ -237,7 +237,7 @@ void SoundOutput::onContextState()
         spec.format = PA_SAMPLE_S16LE;
         spec.rate = SampleRate;
         spec.channels = 1;
-        m_stream = pa_stream_new(m_context, "Звуки", &spec, nullptr);
+        m_stream = pa_stream_new(m_context, "cues", &spec, nullptr);
         if (!m_stream) {
             setLink(Link::Lost);
             return;
