@@ -1,16 +1,20 @@
 #include "settings/options.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
+#include <cstdlib>
 #include <limits>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -75,155 +79,338 @@ ItemKind readItem(QByteArrayView item, qint64 &value)
     return ItemKind::Number;
 }
 
-// What the system said, in Russian, for a sentence about the file ("...: <reason>."). The
-// pupil sees it in a message box, so it names the cause the system reported, not a guess.
-enum class Target { File, Folder };
-
-QString reasonOfError(int error, Target target)
+// Errors that say only that the folder lets us make no file, or not rename one over the
+// file: a shared folder, where the file itself may still be written in place.
+bool isRefusal(int error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return target == Target::File ? QStringLiteral("нет прав на запись в этот файл")
-                                      : QStringLiteral("нет прав на запись в папку");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("на диске нет места");
-    case EROFS:
-        return QStringLiteral("диск доступен только для чтения");
-    case EISDIR:
-        return QStringLiteral("на месте файла находится папка с тем же именем");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("нет папки, в которой он должен лежать");
-    case 0:
-    case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
-    default:
-        return QStringLiteral("ошибка ввода-вывода (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
+    return error == EACCES || error == EPERM;
 }
 
-// QFileDevice tells "no space" apart on its own; for everything else errno, read right after
-// the failing call, has the cause.
-QString reasonOf(const QFileDevice &file, int error, Target target)
+int openRetrying(const char *name, int flags, mode_t mode = 0)
 {
-    if (file.error() == QFileDevice::ResourceError && error != EMFILE && error != ENFILE)
-        return reasonOfError(ENOSPC, target);
-    return reasonOfError(error, target);
-}
-
-// The plain save: truncates the file and writes the line into it. Used where the folder
-// lets no temporary file be made or renamed over the file (a school's shared folder), so a
-// kill halfway may leave the file short there, as it would with any plain save.
-QString writeInPlace(const QString &path, const QByteArray &line)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const bool existed = QFileInfo::exists(path);
-    // A file that is there is opened without O_CREAT: some shared folders refuse O_CREAT on
-    // another user's file even where writing into it is allowed.
-    const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | (existed ? 0 : O_CREAT);
     int fd;
     do
-        fd = ::open(name.constData(), flags, 0666);
+        fd = ::open(name, flags, mode);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return reasonOfError(errno, existed ? Target::File : Target::Folder);
+    return fd;
+}
 
+// Writes all of `line`; 0, or the errno of the write that failed.
+int writeAll(int fd, const QByteArray &line)
+{
     qsizetype written = 0;
     while (written < line.size()) {
         const ssize_t n = ::write(fd, line.constData() + written, size_t(line.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            ::close(fd);
-            return reasonOfError(error, Target::File);
-        }
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
         written += n;
     }
-    // Devices and some file systems cannot sync; only a real failure to store counts.
-    if (::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT)) {
-        const int error = errno;
-        ::close(fd);
-        return reasonOfError(error, Target::File);
-    }
-    if (::close(fd) != 0 && errno != EINTR)
-        return reasonOfError(errno, Target::File);
-    return {};
+    return 0;
 }
 
-// What QSaveFile calls the temporary file it makes beside option.dat: the file's name, a
-// point and six random Latin letters.
-bool isTemporaryName(const QString &name, const QString &fileName)
+// Devices and some file systems cannot sync; only a real failure to store counts.
+int syncData(int fd)
 {
-    if (name.size() != fileName.size() + 7 || !name.startsWith(fileName) || name[fileName.size()] != u'.')
+    if (::fsync(fd) != 0 && (errno == EIO || errno == ENOSPC || errno == EDQUOT))
+        return errno;
+    return 0;
+}
+
+// The plain save: truncates the file and writes the line into it. Used where a new file
+// would not keep what the old one has (its owner, group, mode, other names or access list)
+// or where the folder lets no temporary file be made or renamed over the file, so a kill
+// halfway may leave the file short there, as it would with any plain save.
+QString writeInPlace(const QByteArray &name, const QByteArray &line, bool existed)
+{
+    // A file that is there is opened without O_CREAT: some shared folders refuse O_CREAT on
+    // another user's file even where writing into it is allowed. O_NONBLOCK keeps a pipe
+    // named like the file from holding the save until someone reads it.
+    const int flags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | (existed ? 0 : O_CREAT);
+    const int fd = openRetrying(name.constData(), flags, 0666);
+    if (fd < 0)
+        return reasonOfError(errno, existed ? ErrorPlace::File : ErrorPlace::Folder);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    int error = writeAll(fd, line);
+    if (error == 0)
+        error = syncData(fd);
+    if (::close(fd) != 0 && errno != EINTR && error == 0)
+        error = errno;
+    return error == 0 ? QString() : reasonOfError(error, ErrorPlace::File);
+}
+
+// The folder and the name of a path, as the system takes them.
+struct PathParts
+{
+    QByteArray folder;
+    QByteArray name;
+};
+
+PathParts splitPath(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArray("."), path};
+    return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+// A save's temporary file: a point (hidden in file managers and `ls`), the program's name,
+// the file's name, a point and six random letters or digits, ".tsifrokhod-option.dat.k3Xq9Z".
+// No person names a copy like that, so a start may remove every such file of the user's.
+constexpr char kTemporaryPrefix[] = ".tsifrokhod-";
+constexpr qsizetype kTemporaryTail = 6;
+constexpr char kTailCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isTailCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c);
+}
+
+QByteArray temporaryName(const QByteArray &fileName)
+{
+    QByteArray name = kTemporaryPrefix + fileName + '.';
+    for (qsizetype i = 0; i < kTemporaryTail; ++i)
+        name += kTailCharacters[QRandomGenerator::global()->bounded(int(sizeof kTailCharacters - 1))];
+    return name;
+}
+
+bool isTemporaryName(QByteArrayView name, const QByteArray &fileName)
+{
+    const QByteArray start = kTemporaryPrefix + fileName + '.';
+    if (name.size() != start.size() + kTemporaryTail || !name.startsWith(start))
         return false;
-    for (qsizetype i = fileName.size() + 1; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+    for (qsizetype i = start.size(); i < name.size(); ++i) {
+        if (!isTailCharacter(name[i]))
             return false;
     }
     return true;
 }
 
 // A save killed between making its temporary file and renaming it leaves that file behind.
-// Only regular files of exactly that name go; links, folders and other names stay.
+// Only regular files of the user's own with exactly that name go: links, folders, other
+// users' files and other names stay. A link is never followed, and unlinking a name that a
+// link took in the meantime removes the link only, never what it points to.
 void removeLeftoverTemporaryFiles(const QString &path)
 {
-    const QFileInfo info(path);
-    const QString fileName = info.fileName();
-    QDir folder = info.absoluteDir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names) {
-        const QFileInfo candidate(folder.filePath(name));
-        if (isTemporaryName(name, fileName) && candidate.isFile() && !candidate.isSymLink())
-            folder.remove(name);
+    const PathParts parts = splitPath(QFile::encodeName(path));
+    DIR *folder = ::opendir(parts.folder.constData());
+    if (folder == nullptr)
+        return;
+    const int folderFd = ::dirfd(folder);
+    const uid_t user = ::geteuid();
+    QList<QByteArray> leftovers;
+    while (const dirent *entry = ::readdir(folder)) {
+        if (isTemporaryName(entry->d_name, parts.name))
+            leftovers << QByteArray(entry->d_name);
     }
+    for (const QByteArray &name : std::as_const(leftovers)) {
+        struct stat status = {};
+        if (::fstatat(folderFd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == user)
+            ::unlinkat(folderFd, name.constData(), 0);
+    }
+    ::closedir(folder);
+}
+
+// The extended attributes of a file (its access list among them), names with their values;
+// false when they cannot all be read.
+bool readAttributes(const QByteArray &name, int fd, QMap<QByteArray, QByteArray> &attributes)
+{
+    const auto list = [&](char *buffer, size_t size) {
+        return fd >= 0 ? ::flistxattr(fd, buffer, size) : ::listxattr(name.constData(), buffer, size);
+    };
+    const auto get = [&](const char *attribute, void *buffer, size_t size) {
+        return fd >= 0 ? ::fgetxattr(fd, attribute, buffer, size) : ::getxattr(name.constData(), attribute, buffer, size);
+    };
+    ssize_t size = list(nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP; // a file system without them
+    QByteArray names(size, '\0');
+    size = list(names.data(), size_t(names.size()));
+    if (size < 0)
+        return false;
+    names.truncate(size);
+    for (const QByteArray &attribute : names.split('\0')) {
+        if (attribute.isEmpty())
+            continue;
+        ssize_t length = get(attribute.constData(), nullptr, 0);
+        if (length < 0)
+            return false;
+        QByteArray value(length, '\0');
+        length = get(attribute.constData(), value.data(), size_t(value.size()));
+        if (length < 0)
+            return false;
+        value.truncate(length);
+        attributes.insert(attribute, value);
+    }
+    return true;
+}
+
+// Gives the new file the old one's group and mode and tells whether it now matches the old
+// file in everything a replace could lose: owner, group, mode and extended attributes (a
+// POSIX access list is the attribute "system.posix_acl_access").
+bool takesOverEverything(int fd, const QByteArray &oldName, const struct stat &old)
+{
+    struct stat made = {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if (made.st_gid != old.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0)
+        return false;
+    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &made) != 0)
+        return false;
+    // The system drops a set-group-id bit it will not grant without saying so.
+    if (made.st_uid != old.st_uid || made.st_gid != old.st_gid || (made.st_mode & 07777) != (old.st_mode & 07777))
+        return false;
+    QMap<QByteArray, QByteArray> oldAttributes, newAttributes;
+    return readAttributes(oldName, -1, oldAttributes) && readAttributes({}, fd, newAttributes)
+        && oldAttributes == newAttributes;
+}
+
+// How the attempt to replace the file in one step went.
+struct Replacement
+{
+    enum class Outcome {
+        Done,    // the new file is in place
+        Failed,  // neither the old nor a new file could be written: `reason` says why
+        NotHere, // a new file cannot keep all the old one has, or the folder allows none
+    };
+    Outcome outcome = Outcome::Done;
+    QString reason;
+};
+
+// Writes the line into a new temporary file beside `target` and renames it over the file.
+// `old` is the file there, or null when there is none. NotHere when the folder allows no
+// new file or no rename, or the new file would not keep all that `old` has; nothing is
+// left behind then, and the old file is untouched.
+Replacement replaceWhole(const QByteArray &target, const QByteArray &line, const struct stat *old)
+{
+    using Outcome = Replacement::Outcome;
+    const auto failed = [](int error, ErrorPlace place) {
+        return Replacement{Outcome::Failed, reasonOfError(error, place)};
+    };
+    // Where there is no file yet, a failure is the folder's: no new file can be made there.
+    const ErrorPlace place = old != nullptr ? ErrorPlace::File : ErrorPlace::Folder;
+    const PathParts parts = splitPath(target);
+    // O_PATH: making and renaming files needs no right to list the folder.
+    const int folderFd = openRetrying(parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return failed(errno, ErrorPlace::Folder);
+    const auto closeFolder = qScopeGuard([folderFd] { ::close(folderFd); });
+
+    QByteArray temporary;
+    int fd = -1;
+    // A file that is there is replaced by one kept private until it has the old one's mode;
+    // a new one gets what a plain save would give it.
+    const mode_t mode = old != nullptr ? 0600 : 0666;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(parts.name);
+        do
+            fd = ::openat(folderFd, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return isRefusal(errno) ? Replacement{Outcome::NotHere, {}} : failed(errno, ErrorPlace::Folder);
+    const auto discard = [&] { ::unlinkat(folderFd, temporary.constData(), 0); };
+
+    if (old != nullptr && !takesOverEverything(fd, target, *old)) {
+        ::close(fd);
+        discard();
+        return {Outcome::NotHere, {}};
+    }
+    int error = writeAll(fd, line);
+    if (error == 0)
+        error = syncData(fd);
+    if (::close(fd) != 0 && errno != EINTR && error == 0)
+        error = errno;
+    if (error != 0) {
+        discard();
+        return failed(error, ErrorPlace::File);
+    }
+    if (::renameat(folderFd, temporary.constData(), folderFd, parts.name.constData()) != 0) {
+        error = errno;
+        discard();
+        // A shared folder with the sticky bit lets no one rename over another's file.
+        if (isRefusal(error) || error == EBUSY)
+            return {Outcome::NotHere, {}};
+        return failed(error, place);
+    }
+    // The rename itself is stored with the folder.
+    const int syncFd = openRetrying(parts.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (syncFd >= 0) {
+        ::fsync(syncFd);
+        ::close(syncFd);
+    }
+    return {};
+}
+
+// Saves into `target`, the path of a regular file (`old` its status) or of none (null): in
+// one step where that keeps everything, in place otherwise.
+QString saveTo(const QByteArray &target, const QByteArray &line, const struct stat *old)
+{
+    const Replacement replacement = replaceWhole(target, line, old);
+    if (replacement.outcome == Replacement::Outcome::NotHere)
+        return writeInPlace(target, line, old != nullptr);
+    return replacement.reason;
 }
 
 // Why the options could not be written, in Russian; empty when they were.
 QString saveReason(const Options &options, const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return reasonOfError(EISDIR, Target::File);
-    if (info.exists()) {
-        // A file the user has made read-only is left alone, even where the folder (or root)
-        // would let us replace it.
-        if (!(info.permissions() & QFileDevice::WriteOwner))
-            return QStringLiteral("файл защищён от записи");
-        // A plain save could not open it for writing either.
-        if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0)
-            return reasonOfError(errno, Target::File);
-    }
-
     const QByteArray line = optionsLine(options);
-    // Unbuffered: with a buffer, commit() renames even when its final flush failed, so a
-    // full disk left an empty file. Written straight through, a failing write reports at
-    // once, with its errno, and nothing is renamed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int error = errno;
-        if (error == EACCES || error == EPERM)
-            return writeInPlace(path, line);
-        return reasonOf(file, error, Target::Folder);
+    QByteArray target = QFile::encodeName(path);
+    struct stat status = {};
+    if (::lstat(target.constData(), &status) != 0)
+        return errno == ENOENT ? saveTo(target, line, nullptr) : reasonOfError(errno, ErrorPlace::Folder);
+    if (S_ISLNK(status.st_mode)) {
+        // A link named like the file: the file it points to is saved, and the link stays.
+        if (::stat(target.constData(), &status) != 0)
+            return errno == ENOENT ? writeInPlace(target, line, false) : reasonOfError(errno, ErrorPlace::File);
+        char *resolved = ::realpath(target.constData(), nullptr);
+        if (resolved == nullptr)
+            return reasonOfError(errno, ErrorPlace::File);
+        target = resolved;
+        ::free(resolved);
     }
-    if (file.write(line) != line.size()) {
-        const int error = errno;
-        QString reason = reasonOf(file, error, Target::File);
-        file.cancelWriting();
-        return reason;
+    if (S_ISDIR(status.st_mode))
+        return reasonOfError(EISDIR, ErrorPlace::File);
+    // A file the user has made read-only is left alone, even where the folder (or root)
+    // would let us replace it.
+    if (!(status.st_mode & S_IWUSR))
+        return QStringLiteral("файл защищён от записи");
+    // A plain save could not open it for writing either.
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        return reasonOfError(errno, ErrorPlace::File);
+    // Only a regular file of the user's own with no other name may be replaced by a new one;
+    // any other is rewritten, so that its owner, group and other names stay.
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1)
+        return writeInPlace(target, line, true);
+    return saveTo(target, line, &status);
+}
+
+// Reads the whole file; 0, or the errno of the call that failed.
+int readWhole(const QByteArray &name, QByteArray &content)
+{
+    const int fd = openRetrying(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    char block[4096];
+    int error = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        if (n <= 0)
+            break;
+        content.append(block, n);
     }
-    if (!file.commit()) {
-        const int error = errno;
-        // The new line was written but may not replace the file: a shared folder where
-        // the file belongs to someone else. The temporary file is gone, the old one whole.
-        if (file.error() == QFileDevice::RenameError)
-            return writeInPlace(path, line);
-        return reasonOf(file, error, Target::File);
-    }
-    return {};
+    ::close(fd);
+    return error;
 }
 
 OptionsResult outcome(OptionsResult::Status status, const Options &options, const QString &reason = {})
@@ -242,6 +429,57 @@ OptionsResult damaged(const QString &reason)
 }
 
 } // namespace
+
+QString reasonOfError(int error, ErrorPlace place)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return place == ErrorPlace::File ? QStringLiteral("нет прав на запись в этот файл")
+                                         : QStringLiteral("нет прав на запись в папку");
+    case ENOSPC:
+        return QStringLiteral("на диске нет места");
+    case EDQUOT:
+        return QStringLiteral("кончилось место на диске, отведённое пользователю");
+    case EFBIG:
+        return QStringLiteral("файл стал бы больше, чем позволено");
+    case EROFS:
+        return QStringLiteral("диск доступен только для чтения");
+    case EISDIR:
+        return QStringLiteral("на месте файла находится папка с тем же именем");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("нет папки, в которой он должен лежать");
+    case ELOOP:
+        return QStringLiteral("слишком много ссылок на пути к нему");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла или папки");
+    case EMFILE:
+        return QStringLiteral("программа открыла слишком много файлов");
+    case ENFILE:
+        return QStringLiteral("в системе открыто слишком много файлов");
+    case ENOMEM:
+        return QStringLiteral("не хватает памяти");
+    case ETXTBSY:
+    case EBUSY:
+        return QStringLiteral("файл занят");
+    case EAGAIN:
+        return QStringLiteral("файл временно недоступен");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("нет устройства, на котором он лежит");
+    case ESTALE:
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+        return QStringLiteral("сетевой диск недоступен");
+    case 0:
+    case EIO:
+        return QStringLiteral("ошибка ввода-вывода");
+    default:
+        return QStringLiteral("системная ошибка номер %1").arg(error);
+    }
+}
 
 Options defaultOptions()
 {
@@ -326,15 +564,14 @@ OptionsResult LoadOptions(const QString &path)
     removeLeftoverTemporaryFiles(path);
     const QFileInfo info(path);
     if (info.isFile()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            const int error = errno;
-            return damaged(
-                error == EACCES || error == EPERM
-                    ? QStringLiteral("нет прав на его чтение")
-                    : QStringLiteral("его не удалось прочитать (%1)").arg(reasonOfError(error, Target::File)));
+        QByteArray content;
+        const int error = readWhole(QFile::encodeName(path), content);
+        if (error != 0) {
+            return damaged(isRefusal(error) ? QStringLiteral("нет прав на его чтение")
+                                            : QStringLiteral("его не удалось прочитать (%1)")
+                                                  .arg(reasonOfError(error, ErrorPlace::File)));
         }
-        return parseOptions(file.readAll());
+        return parseOptions(content);
     }
 
     const Options defaults = defaultOptions();

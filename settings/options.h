@@ -52,14 +52,28 @@ struct OptionsResult
 // or a number does not fit its field; Read otherwise.
 OptionsResult parseOptions(const QByteArray &content);
 
+// Where a failing call was aimed: at the options file itself or at the folder it lies in.
+enum class ErrorPlace { File, Folder };
+
+// The cause a system call reported (an errno value), in Russian, worded to complete a
+// sentence about the file ("...option.dat: <reason>."). Never the system's own text, which
+// is English under the C locale: a cause without a phrase of its own is named by its number.
+QString reasonOfError(int error, ErrorPlace place);
+
 // Reads the options from the file (Read), or sets the defaults and writes a new file when
 // there is none (Created). Only a regular file counts as present. Damaged or NotCreated
 // leave the defaults in force; a damaged file is left as it is. First removes the temporary
-// file that a save killed halfway may have left beside it.
+// files that a save killed halfway may have left beside it: regular files of the user's own
+// named exactly as a save names them (".tsifrokhod-option.dat." and six random letters or
+// digits), never a link and never a name a person would give a copy.
 OptionsResult LoadOptions(const QString &path = QString::fromLatin1(kOptionsFileName));
 
 // Writes the options (Saved), replacing the file in one step (a temporary file beside it,
-// renamed over it) so that it never holds a partial line. Where the folder allows no
-// temporary file or no rename over the file, a file that may be written is rewritten in
-// place, as a plain save does. NotSaved when neither works.
+// renamed over it) so that it never holds a partial line. The file is replaced only where
+// the new one keeps everything the old one had: the user owns it, it has no other name (hard
+// link), no access list or other extended attribute the new file would lack, and the new
+// file takes its group and mode. Everywhere else (another user's file in a shared folder, a
+// linked file, a file with an access list, a folder that allows no new file or no rename),
+// a file that may be written is rewritten in place, as a plain save does. NotSaved when
+// neither works. A link named like the file is followed: the file it points to is saved.
 OptionsResult SaveOptions(const Options &options, const QString &path = QString::fromLatin1(kOptionsFileName));
