@@ -1,29 +1,69 @@
 // Loads or saves option.dat at the path on its command line and prints, in UTF-8, the text
 // the program would show: the reason a save failed (nothing when it worked), or the
-// message a load left. The options tests run it as another user, where root would be let
-// through.
-//   optionsfile save PATH   saves 16777215,0,1,0,20
-//   optionsfile load PATH
+// message a load or a save left. The options tests run it as other users, where root would
+// be let through, and in the C locale.
+//   optionsfile save PATH [COUNT]      saves 16777215,0,1,0,COUNT (20 unless given), prints the reason
+//   optionsfile save-message PATH      the same save, prints the message box's text
+//   optionsfile load PATH              prints the message box's text
+// A last argument "no-free-files" runs the operation with every file descriptor taken, as
+// a program that leaked them would.
 #include "settings/options.h"
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Lowers the limit of open files to the descriptors open now, so that the next open fails.
+bool takeEveryFreeDescriptor()
+{
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (lowestFree < 0)
+        return false;
+    ::close(lowestFree);
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    limit.rlim_cur = rlim_t(lowestFree);
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 3)
+    // As the program's QApplication does: the system's texts would come in the user's language.
+    std::setlocale(LC_ALL, "");
+    if (argc < 3)
         return 2;
+    int last = argc;
+    if (std::strcmp(argv[argc - 1], "no-free-files") == 0)
+        --last;
     const QString path = QString::fromLocal8Bit(argv[2]);
-    QString text;
-    if (std::strcmp(argv[1], "save") == 0) {
-        const Options options{
-            .BackgroundColor = 16777215, .SoundAtStart = 0, .SoundOnRight = 0, .SoundOnWrong = 1, .TestCount = 20};
-        text = SaveOptions(options, path).reason;
-    } else if (std::strcmp(argv[1], "load") == 0) {
-        text = LoadOptions(path).message();
-    } else {
+    Options options{
+        .BackgroundColor = 16777215, .SoundAtStart = 0, .SoundOnRight = 0, .SoundOnWrong = 1, .TestCount = 20};
+    if (last == 4)
+        options.TestCount = qint16(std::atoi(argv[3]));
+    else if (last != 3)
         return 2;
-    }
+    if (last < argc && !takeEveryFreeDescriptor())
+        return 3;
+
+    QString text;
+    if (std::strcmp(argv[1], "save") == 0)
+        text = SaveOptions(options, path).reason;
+    else if (std::strcmp(argv[1], "save-message") == 0)
+        text = SaveOptions(options, path).message();
+    else if (std::strcmp(argv[1], "load") == 0)
+        text = LoadOptions(path).message();
+    else
+        return 2;
     std::fputs(text.toUtf8().constData(), stdout);
     return 0;
 }

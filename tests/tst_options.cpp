@@ -2,20 +2,28 @@
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(Options)
 Q_DECLARE_METATYPE(OptionsResult::Status)
+Q_DECLARE_METATYPE(ErrorPlace)
 
 namespace {
 
@@ -257,6 +265,190 @@ void expectNoTemporaryFile(const QString &folder)
                  qPrintable(name));
 }
 
+// Runs a command that needs root: as it is when the test is root, through sudo without a
+// password otherwise. Empty when it worked, else what went wrong.
+QString runPrivileged(QStringList command)
+{
+    if (::geteuid() != 0)
+        command = QStringList{QStringLiteral("sudo"), QStringLiteral("-n")} + command;
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return {};
+    return command.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError())
+        + process.errorString();
+}
+
+// Two throw-away users, each with a group of their own, who share a third group: two pupils
+// of one class in the class's folder. Made with useradd for the run, removed at its end;
+// what a killed run left is removed by the next one.
+class Accounts
+{
+public:
+    Accounts();
+    ~Accounts();
+    Q_DISABLE_COPY_MOVE(Accounts)
+
+    QString failure; // why they could not be made; empty when they were
+    QString group, first, second;
+
+private:
+    QStringList m_users, m_groups; // made, to remove
+};
+
+constexpr char kAccountPrefix[] = "tsifrotest";
+
+// A name of an earlier run's whose process is gone.
+bool isStaleAccount(const char *name)
+{
+    const QByteArray text(name);
+    if (!text.startsWith(kAccountPrefix))
+        return false;
+    const QByteArray digits = text.mid(qsizetype(sizeof kAccountPrefix - 1)).chopped(1);
+    bool ok = false;
+    const int pid = digits.toInt(&ok);
+    return ok && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void removeStaleAccounts()
+{
+    QStringList users, groups;
+    ::setpwent();
+    while (const passwd *entry = ::getpwent()) {
+        if (isStaleAccount(entry->pw_name))
+            users << QString::fromLocal8Bit(entry->pw_name);
+    }
+    ::endpwent();
+    for (const QString &user : std::as_const(users))
+        runPrivileged({QStringLiteral("userdel"), user});
+    ::setgrent();
+    while (const group *entry = ::getgrent()) {
+        if (isStaleAccount(entry->gr_name))
+            groups << QString::fromLocal8Bit(entry->gr_name);
+    }
+    ::endgrent();
+    for (const QString &name : std::as_const(groups))
+        runPrivileged({QStringLiteral("groupdel"), name});
+}
+
+// The account tools wait for no lock another one holds; a few tries get past it.
+QString runAccountTool(const QStringList &command)
+{
+    QString error;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        error = runPrivileged(command);
+        if (error.isEmpty())
+            break;
+        QThread::msleep(200);
+    }
+    return error;
+}
+
+Accounts::Accounts()
+{
+    if (::geteuid() != 0 && runPrivileged({QStringLiteral("true")}) != QString()) {
+        failure = QStringLiteral("this test makes throw-away users and must run as root or with sudo without a "
+                                 "password; it is neither");
+        return;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("useradd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+            .isEmpty()) {
+        failure = QStringLiteral("no useradd on this system");
+        return;
+    }
+    removeStaleAccounts();
+    const QString stem = QString::fromLatin1(kAccountPrefix) + QString::number(::getpid());
+    group = stem + u'g';
+    first = stem + u'a';
+    second = stem + u'b';
+    failure = runAccountTool({QStringLiteral("groupadd"), group});
+    if (!failure.isEmpty())
+        return;
+    m_groups << group;
+    for (const QString &user : {first, second}) {
+        failure = runAccountTool({QStringLiteral("useradd"), QStringLiteral("--no-create-home"),
+                                  QStringLiteral("--user-group"), QStringLiteral("--no-log-init"),
+                                  QStringLiteral("--groups"), group, QStringLiteral("--shell"),
+                                  QStringLiteral("/usr/sbin/nologin"), user});
+        if (!failure.isEmpty())
+            return;
+        m_users << user;
+    }
+}
+
+Accounts::~Accounts()
+{
+    // userdel takes the user's own group with it.
+    for (const QString &user : std::as_const(m_users))
+        runAccountTool({QStringLiteral("userdel"), user});
+    for (const QString &name : std::as_const(m_groups))
+        runAccountTool({QStringLiteral("groupdel"), name});
+}
+
+// Runs the optionsfile helper as `user` (as this process when empty), in the C locale,
+// where the system's own texts are English.
+HelperRun runAs(const QString &user, const QString &helper, const QStringList &arguments)
+{
+    QStringList command;
+    if (!user.isEmpty()) {
+        if (::geteuid() != 0)
+            command << QStringLiteral("sudo") << QStringLiteral("-n");
+        command << QStringLiteral("setpriv") << QStringLiteral("--reuid=") + user << QStringLiteral("--regid=") + user
+                << QStringLiteral("--init-groups") << QStringLiteral("--");
+    }
+    command << QStringLiteral("env") << QStringLiteral("-u") << QStringLiteral("LANGUAGE")
+            << QStringLiteral("LC_ALL=C") << QStringLiteral("LANG=C") << helper << arguments;
+    QProcess process;
+    process.start(command.first(), command.mid(1));
+    HelperRun run;
+    run.finished =
+        process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    run.printed = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = command.join(u' ') + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError())
+        + QStringLiteral(" (exit code %1)").arg(process.exitCode());
+    return run;
+}
+
+// The file's POSIX access list as the system stores it; empty when it has none.
+QByteArray accessList(const QString &path)
+{
+    QByteArray value(4096, '\0');
+    const ssize_t size = ::getxattr(nativePath(path).constData(), "system.posix_acl_access", value.data(),
+                                    size_t(value.size()));
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+// What a save must not change about the file.
+struct Keeps
+{
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    nlink_t links;
+    QByteArray acl;
+    ino_t inode; // changes when the file is replaced by a new one
+
+    bool operator==(const Keeps &) const = default;
+};
+
+Keeps keepsOf(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(nativePath(path).constData(), &status) != 0)
+        return {};
+    return {status.st_uid, status.st_gid, status.st_mode & 07777, status.st_nlink, accessList(path), status.st_ino};
+}
+
+QString describe(const Keeps &keeps)
+{
+    return QStringLiteral("%1:%2 %3, %4 links, access list of %5 bytes")
+        .arg(keeps.owner)
+        .arg(keeps.group)
+        .arg(keeps.mode, 4, 8, QLatin1Char('0'))
+        .arg(keeps.links)
+        .arg(keeps.acl.size());
+}
+
 } // namespace
 
 class TestOptions : public QObject
@@ -292,8 +484,21 @@ private slots:
     void loadRemovesLeftoverTemporaryFile_data();
     void loadRemovesLeftoverTemporaryFile();
     void loadRemovesLeftoverBeforeCreating();
+    void reasonOfError_data();
+    void reasonOfError();
+    void everyReasonIsRussian();
+    void realFailureIsRussian_data();
+    void realFailureIsRussian();
+    void saveKeepsWhatTheFileHas_data();
+    void saveKeepsWhatTheFileHas();
+    void cleanupTestCase();
 
 private:
+    // The throw-away users, made at the first test that needs them; null (the test failed or
+    // was skipped) when they cannot be made.
+    const Accounts *accounts();
+
+    std::unique_ptr<Accounts> m_accounts;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString &name = QStringLiteral("option.dat")) const { return m_dir->filePath(name); }
 };
@@ -649,36 +854,45 @@ void TestOptions::loadWithoutReadPermission()
 void TestOptions::loadRemovesLeftoverTemporaryFile_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind"); // file, folder or link
+    QTest::addColumn<QString>("kind"); // file, folder, link or another user's file
     QTest::addColumn<bool>("removed");
 
-    QTest::newRow("mixed letters") << "option.dat.AbCdEf"
-                                   << "file" << true;
-    QTest::newRow("capitals") << "option.dat.QWERTY"
-                              << "file" << true;
-    QTest::newRow("small letters") << "option.dat.qwerty"
-                                   << "file" << true;
-    QTest::newRow("a digit") << "option.dat.AbCdE1"
-                             << "file" << false;
-    QTest::newRow("a dash") << "option.dat.Ab-dEf"
-                            << "file" << false;
-    QTest::newRow("a Cyrillic letter") << QString::fromUtf8("option.dat.AbCdЁf") << "file" << false;
-    QTest::newRow("five letters") << "option.dat.AbCdE"
-                                  << "file" << false;
-    QTest::newRow("seven letters") << "option.dat.AbCdEfG"
-                                   << "file" << false;
-    QTest::newRow("backup") << "option.dat.bak"
-                            << "file" << false;
-    QTest::newRow("underscore for the point") << "option.dat_AbCdEf"
-                                              << "file" << false;
-    QTest::newRow("other letter case") << "Option.dat.AbCdEf"
-                                       << "file" << false;
-    QTest::newRow("other file's") << "other.dat.AbCdEf"
-                                  << "file" << false;
-    QTest::newRow("a folder") << "option.dat.AbCdEf"
-                              << "folder" << false;
-    QTest::newRow("a link") << "option.dat.AbCdEf"
-                            << "link" << false;
+    // What a save names its temporary file: a point, the program's name, the file's name, a
+    // point and six letters or digits.
+    QTest::newRow("ours: letters and digits") << ".tsifrokhod-option.dat.Ab12Cd" << "file" << true;
+    QTest::newRow("ours: capitals") << ".tsifrokhod-option.dat.QWERTY" << "file" << true;
+    QTest::newRow("ours: small letters") << ".tsifrokhod-option.dat.qwerty" << "file" << true;
+    QTest::newRow("ours: digits") << ".tsifrokhod-option.dat.123456" << "file" << true;
+    QTest::newRow("ours, but a folder") << ".tsifrokhod-option.dat.Ab12Cd" << "folder" << false;
+    QTest::newRow("ours, but a link") << ".tsifrokhod-option.dat.Ab12Cd" << "link" << false;
+    QTest::newRow("ours, but another user's") << ".tsifrokhod-option.dat.Ab12Cd" << "another user's file" << false;
+
+    // Copies a person makes by hand, and names close to ours.
+    QTest::newRow("backup") << "option.dat.backup" << "file" << false;
+    QTest::newRow("origin") << "option.dat.origin" << "file" << false;
+    QTest::newRow("bak") << "option.dat.bak" << "file" << false;
+    QTest::newRow("Backup1") << "option.dat.Backup1" << "file" << false;
+    QTest::newRow("six mixed letters") << "option.dat.AbCdEf" << "file" << false;
+    QTest::newRow("six capitals") << "option.dat.XXXXXX" << "file" << false;
+    QTest::newRow("six letters and digits") << "option.dat.Ab12Cd" << "file" << false;
+    QTest::newRow("old") << "option.dat.old" << "file" << false;
+    QTest::newRow("tilde") << "option.dat~" << "file" << false;
+    QTest::newRow("copy in Russian") << QString::fromUtf8("option.dat.копия") << "file" << false;
+    QTest::newRow("editor's swap file") << ".option.dat.swp" << "file" << false;
+    QTest::newRow("hidden, six letters") << ".option.dat.AbCdEf" << "file" << false;
+    QTest::newRow("no leading point") << "tsifrokhod-option.dat.Ab12Cd" << "file" << false;
+    QTest::newRow("no tail") << ".tsifrokhod-option.dat" << "file" << false;
+    QTest::newRow("no tail, point") << ".tsifrokhod-option.dat." << "file" << false;
+    QTest::newRow("five in the tail") << ".tsifrokhod-option.dat.Ab12C" << "file" << false;
+    QTest::newRow("seven in the tail") << ".tsifrokhod-option.dat.Ab12CdE" << "file" << false;
+    QTest::newRow("a dash in the tail") << ".tsifrokhod-option.dat.Ab-2Cd" << "file" << false;
+    QTest::newRow("a Cyrillic letter in the tail") << QString::fromUtf8(".tsifrokhod-option.dat.Ab1ЁCd") << "file"
+                                                   << false;
+    QTest::newRow("other letter case of the program")
+        << ".Tsifrokhod-option.dat.Ab12Cd" << "file" << false;
+    QTest::newRow("other letter case of the file") << ".tsifrokhod-Option.dat.Ab12Cd" << "file" << false;
+    QTest::newRow("other file's") << ".tsifrokhod-other.dat.Ab12Cd" << "file" << false;
+    QTest::newRow("underscore for the point") << ".tsifrokhod-option.dat_Ab12Cd" << "file" << false;
 }
 
 void TestOptions::loadRemovesLeftoverTemporaryFile()
@@ -691,13 +905,18 @@ void TestOptions::loadRemovesLeftoverTemporaryFile()
     const QString leftover = path(name);
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath(QStringLiteral("kept"));
-    if (kind == QLatin1String("file")) {
-        writeFile(leftover, "255,1,1");
-    } else if (kind == QLatin1String("folder")) {
+    if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(leftover));
-    } else {
+    } else if (kind == QLatin1String("link")) {
         writeFile(target, "kept");
         QVERIFY(QFile::link(target, leftover));
+    } else {
+        writeFile(leftover, "255,1,1");
+        if (kind == QLatin1String("another user's file")) {
+            const QString error = runPrivileged({QStringLiteral("chown"), QStringLiteral("65534"), leftover});
+            if (!error.isEmpty())
+                QSKIP(qPrintable(QStringLiteral("cannot give a file to another user: ") + error));
+        }
     }
 
     const OptionsResult load = LoadOptions(path());
@@ -707,14 +926,279 @@ void TestOptions::loadRemovesLeftoverTemporaryFile()
     QCOMPARE(readFile(path()), QByteArray("16777215,0,1,0,20\r\n"));
     if (kind == QLatin1String("link"))
         QCOMPARE(readFile(target), QByteArray("kept"));
+    else if (!removed && kind != QLatin1String("folder"))
+        QCOMPARE(readFile(leftover), QByteArray("255,1,1"));
 }
 
 void TestOptions::loadRemovesLeftoverBeforeCreating()
 {
-    writeFile(path(QStringLiteral("option.dat.XyZabc")), "255,1,");
+    writeFile(path(QStringLiteral(".tsifrokhod-option.dat.XyZ4bc")), "255,1,");
+    writeFile(path(QStringLiteral("option.dat.backup")), "16777215,0,1,0,20\r\n");
     QCOMPARE(LoadOptions(path()).status, OptionsResult::Status::Created);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("option.dat"), QStringLiteral("option.dat.backup")}));
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,99\r\n"));
+    QCOMPARE(readFile(path(QStringLiteral("option.dat.backup"))), QByteArray("16777215,0,1,0,20\r\n"));
+}
+
+void TestOptions::reasonOfError_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<ErrorPlace>("place");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("EACCES, file") << EACCES << ErrorPlace::File << "нет прав на запись в этот файл";
+    QTest::newRow("EPERM, file") << EPERM << ErrorPlace::File << "нет прав на запись в этот файл";
+    QTest::newRow("EACCES, folder") << EACCES << ErrorPlace::Folder << "нет прав на запись в папку";
+    QTest::newRow("EPERM, folder") << EPERM << ErrorPlace::Folder << "нет прав на запись в папку";
+    QTest::newRow("EROFS") << EROFS << ErrorPlace::Folder << "диск доступен только для чтения";
+    QTest::newRow("ENOSPC") << ENOSPC << ErrorPlace::File << "на диске нет места";
+    QTest::newRow("EDQUOT") << EDQUOT << ErrorPlace::File << "кончилось место на диске, отведённое пользователю";
+    QTest::newRow("EFBIG") << EFBIG << ErrorPlace::File << "файл стал бы больше, чем позволено";
+    QTest::newRow("EISDIR") << EISDIR << ErrorPlace::File << "на месте файла находится папка с тем же именем";
+    QTest::newRow("EMFILE is not a full disk") << EMFILE << ErrorPlace::Folder
+                                               << "программа открыла слишком много файлов";
+    QTest::newRow("ENFILE is not a full disk") << ENFILE << ErrorPlace::Folder
+                                               << "в системе открыто слишком много файлов";
+    QTest::newRow("EIO") << EIO << ErrorPlace::File << "ошибка ввода-вывода";
+    QTest::newRow("ENOENT") << ENOENT << ErrorPlace::Folder << "нет папки, в которой он должен лежать";
+    QTest::newRow("ENOTDIR") << ENOTDIR << ErrorPlace::Folder << "нет папки, в которой он должен лежать";
+    QTest::newRow("ELOOP") << ELOOP << ErrorPlace::File << "слишком много ссылок на пути к нему";
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << ErrorPlace::Folder << "слишком длинное имя файла или папки";
+    QTest::newRow("ENOMEM") << ENOMEM << ErrorPlace::File << "не хватает памяти";
+    QTest::newRow("ETXTBSY") << ETXTBSY << ErrorPlace::File << "файл занят";
+    QTest::newRow("ENXIO") << ENXIO << ErrorPlace::File << "нет устройства, на котором он лежит";
+    QTest::newRow("ESTALE") << ESTALE << ErrorPlace::File << "сетевой диск недоступен";
+    QTest::newRow("no error number") << 0 << ErrorPlace::File << "ошибка ввода-вывода";
+    QTest::newRow("EXDEV, no phrase of its own") << EXDEV << ErrorPlace::File
+                                                 << QStringLiteral("системная ошибка номер %1").arg(EXDEV);
+    QTest::newRow("unknown number") << 4321 << ErrorPlace::File << "системная ошибка номер 4321";
+}
+
+void TestOptions::reasonOfError()
+{
+    QFETCH(int, error);
+    QFETCH(ErrorPlace, place);
+    QFETCH(QString, reason);
+    QCOMPARE(::reasonOfError(error, place), reason);
+}
+
+void TestOptions::everyReasonIsRussian()
+{
+    // The system's own texts are English here.
+    const QByteArray locale = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    auto restore = qScopeGuard([&] { std::setlocale(LC_ALL, locale.constData()); });
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (int error = 0; error < 200; ++error) {
+        for (const ErrorPlace place : {ErrorPlace::File, ErrorPlace::Folder}) {
+            const QString reason = ::reasonOfError(error, place);
+            QVERIFY2(!reason.isEmpty() && !reason.contains(latin),
+                     qPrintable(QStringLiteral("errno %1: %2").arg(error).arg(reason)));
+            QVERIFY2(!reason.endsWith(u'.'), qPrintable(reason));
+        }
+    }
+}
+
+void TestOptions::realFailureIsRussian_data()
+{
+    QTest::addColumn<QString>("place");     // how the folder and the file are made
+    QTest::addColumn<bool>("asPupil");      // run as a throw-away unprivileged user
+    QTest::addColumn<QStringList>("arguments"); // of the optionsfile helper, after the path
+    QTest::addColumn<QString>("expected"); // what the message box says, in part
+
+    const QStringList save{QStringLiteral("save-message")};
+    const QStringList load{QStringLiteral("load")};
+    const QString noFreeFiles = QStringLiteral("no-free-files");
+    QTest::newRow("save with every file descriptor taken")
+        << "own file" << false << save + QStringList{noFreeFiles}
+        << "Не удалось сохранить настройки в файл option.dat: программа открыла слишком много файлов.";
+    QTest::newRow("load with every file descriptor taken")
+        << "own file" << false << load + QStringList{noFreeFiles}
+        << "повреждён: его не удалось прочитать (программа открыла слишком много файлов).";
+    QTest::newRow("first start with every file descriptor taken")
+        << "empty folder" << false << load + QStringList{noFreeFiles}
+        << "Не удалось создать файл настроек option.dat: программа открыла слишком много файлов.";
+    QTest::newRow("save into a read-only folder, as a pupil")
+        << "read-only folder" << true << save << "option.dat: нет прав на запись в папку.";
+    QTest::newRow("first start in a read-only folder, as a pupil")
+        << "read-only folder" << true << load << "Не удалось создать файл настроек option.dat: нет прав на запись в папку.";
+    QTest::newRow("save over root's file, as a pupil")
+        << "root's file" << true << save << "option.dat: нет прав на запись в этот файл.";
+    QTest::newRow("load of a file closed to the pupil")
+        << "root's closed file" << true << load << "повреждён: нет прав на его чтение.";
+    QTest::newRow("save to a name too long") << "name too long" << false << save
+                                             << "option.dat: слишком длинное имя файла или папки.";
+    QTest::newRow("save to links in a circle") << "links in a circle" << false << save
+                                               << "option.dat: слишком много ссылок на пути к нему.";
+}
+
+void TestOptions::realFailureIsRussian()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, asPupil);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+
+    const Accounts *pupils = nullptr;
+    if (asPupil) {
+        pupils = accounts();
+        if (pupils == nullptr)
+            return;
+    }
+    const SharedHelper helper(m_dir->path());
+    QVERIFY2(helper.failure.isEmpty(), qPrintable(helper.failure));
+    if (asPupil && !helper.unreachable.isEmpty())
+        QSKIP(qPrintable(helper.unreachable));
+
+    const QString folder = m_dir->filePath(QStringLiteral("folder"));
+    QVERIFY(QDir().mkdir(folder));
+    QString file = folder + QStringLiteral("/option.dat");
+    QCOMPARE(::chmod(nativePath(folder).constData(), 0755), 0);
+    if (place == QLatin1String("own file")) {
+        writeFile(file, kOldLine);
+    } else if (place == QLatin1String("read-only folder")) {
+        QVERIFY2(runPrivileged({QStringLiteral("chown"), QStringLiteral("0:0"), folder}).isEmpty(), "chown");
+        QCOMPARE(::chmod(nativePath(folder).constData(), 0555), 0);
+    } else if (place.startsWith(QLatin1String("root's"))) {
+        const QString source = m_dir->filePath(QStringLiteral("source"));
+        writeFile(source, kOldLine);
+        const QString mode = place.contains(QLatin1String("closed")) ? QStringLiteral("0600") : QStringLiteral("0644");
+        const QString error = runPrivileged({QStringLiteral("install"), QStringLiteral("-o"), QStringLiteral("0"),
+                                             QStringLiteral("-g"), QStringLiteral("0"), QStringLiteral("-m"), mode,
+                                             source, file});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(runPrivileged({QStringLiteral("chmod"), QStringLiteral("0777"), folder}).isEmpty(), "chmod");
+    } else if (place == QLatin1String("name too long")) {
+        file = folder + u'/' + QString(300, u'o');
+    } else if (place == QLatin1String("links in a circle")) {
+        QVERIFY(QFile::link(QStringLiteral("circle"), file));
+        QVERIFY(QFile::link(QStringLiteral("option.dat"), folder + QStringLiteral("/circle")));
+    } else {
+        QCOMPARE(place, QStringLiteral("empty folder"));
+    }
+
+    const HelperRun run = runAs(asPupil ? pupils->first : QString(), helper.path, QStringList{arguments.first(), file}
+                                                                                      + arguments.mid(1));
+    QVERIFY2(run.finished, qPrintable(run.errors));
+    QVERIFY2(run.printed.contains(expected), qPrintable(run.printed));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QString withoutName = run.printed;
+    withoutName.remove(QLatin1String(kOptionsFileName));
+    QVERIFY2(!withoutName.contains(latin), qPrintable(run.printed));
+    QVERIFY2(!run.printed.contains(QStringLiteral("нет места")), qPrintable(run.printed));
+    if (place == QLatin1String("own file"))
+        QCOMPARE(readFile(file), kOldLine);
+    ::chmod(nativePath(folder).constData(), 0755);
+}
+
+void TestOptions::saveKeepsWhatTheFileHas_data()
+{
+    QTest::addColumn<QString>("place");
+    // Who saves, in turn, and whether that save replaces the file by a new one or rewrites it.
+    QTest::addColumn<QStringList>("saves");
+
+    QTest::newRow("group folder: another pupil of the group saves, then the owner, then the other again")
+        << "group folder" << QStringList{"second rewrites", "first replaces", "second rewrites"};
+    QTest::newRow("a file with two names") << "two names" << QStringList{"first rewrites", "first rewrites"};
+    QTest::newRow("a file with an access list: the owner saves, then the user it lets in")
+        << "access list" << QStringList{"first rewrites", "second rewrites"};
+    QTest::newRow("own file, mode 0640, nothing else to keep: replaced") << "own file"
+                                                                         << QStringList{"first replaces"};
+}
+
+void TestOptions::saveKeepsWhatTheFileHas()
+{
+    QFETCH(QString, place);
+    QFETCH(QStringList, saves);
+
+    const Accounts *pupils = accounts();
+    if (pupils == nullptr)
+        return;
+    const SharedHelper helper(m_dir->path());
+    QVERIFY2(helper.failure.isEmpty(), qPrintable(helper.failure));
+    if (!helper.unreachable.isEmpty())
+        QSKIP(qPrintable(helper.unreachable));
+
+    // The folder and the file, made as root would for the class: owner, group and mode set.
+    const QString folder = m_dir->filePath(QStringLiteral("class"));
+    const QString file = folder + QStringLiteral("/option.dat");
+    const QString otherName = folder + QStringLiteral("/option-copy.dat");
+    const QString source = m_dir->filePath(QStringLiteral("source"));
+    writeFile(source, kOldLine);
+    const bool group = place == QLatin1String("group folder");
+    const QString folderOwner = group ? QStringLiteral("0:") + pupils->group : pupils->first + u':' + pupils->first;
+    const QString fileGroup = group ? pupils->group : pupils->first;
+    const QString fileMode = place == QLatin1String("own file") ? QStringLiteral("0640") : QStringLiteral("0664");
+    QString error = runPrivileged({QStringLiteral("install"), QStringLiteral("-d"), QStringLiteral("-o"),
+                                   folderOwner.section(u':', 0, 0), QStringLiteral("-g"),
+                                   folderOwner.section(u':', 1, 1), QStringLiteral("-m"),
+                                   group ? QStringLiteral("0775") : QStringLiteral("0755"), folder});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    error = runPrivileged({QStringLiteral("install"), QStringLiteral("-o"), pupils->first, QStringLiteral("-g"),
+                           fileGroup, QStringLiteral("-m"), fileMode, source, file});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    if (place == QLatin1String("two names")) {
+        error = runPrivileged({QStringLiteral("ln"), file, otherName});
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else if (place == QLatin1String("access list")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
+            QSKIP("no setfacl here (Debian package acl)");
+        error = runPrivileged({QStringLiteral("setfacl"), QStringLiteral("-m"),
+                               QStringLiteral("u:%1:rw,g:%1:r").arg(pupils->second), file});
+        if (error.contains(QLatin1String("not supported")))
+            QSKIP(qPrintable(QStringLiteral("the file system holds no access lists: ") + error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!accessList(file).isEmpty());
+    }
+
+    Keeps before = keepsOf(file);
+    QCOMPARE(before.links, nlink_t(place == QLatin1String("two names") ? 2 : 1));
+    for (qsizetype i = 0; i < saves.size(); ++i) {
+        const QString who = saves[i].section(u' ', 0, 0);
+        const bool replaces = saves[i].endsWith(QLatin1String("replaces"));
+        const int count = 10 * int(i + 1);
+        const HelperRun run = runAs(who == QLatin1String("first") ? pupils->first : pupils->second, helper.path,
+                                    {QStringLiteral("save"), file, QString::number(count)});
+        QVERIFY2(run.finished, qPrintable(run.errors));
+        QVERIFY2(run.printed.isEmpty(), qPrintable(saves[i] + QStringLiteral(": ") + run.printed));
+
+        const QByteArray line = "16777215,0,1,0," + QByteArray::number(count) + "\r\n";
+        QCOMPARE(readFile(file), line);
+        if (place == QLatin1String("two names"))
+            QCOMPARE(readFile(otherName), line);
+        Keeps after = keepsOf(file);
+        QVERIFY2(replaces ? after.inode != before.inode : after.inode == before.inode, qPrintable(saves[i]));
+        after.inode = before.inode;
+        QVERIFY2(after == before,
+                 qPrintable(saves[i] + QStringLiteral(": ") + describe(after) + QStringLiteral(", was ")
+                            + describe(before)));
+        before = keepsOf(file);
+        QStringList expected{QStringLiteral("option.dat")};
+        if (place == QLatin1String("two names"))
+            expected.prepend(QStringLiteral("option-copy.dat"));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 expected);
+    }
+}
+
+const Accounts *TestOptions::accounts()
+{
+    if (!m_accounts)
+        m_accounts = std::make_unique<Accounts>();
+    if (!m_accounts->failure.isEmpty()) {
+        if (::geteuid() != 0 && m_accounts->failure.startsWith(QLatin1String("this test")))
+            QTest::qSkip(qPrintable(m_accounts->failure), __FILE__, __LINE__);
+        else
+            QTest::qFail(qPrintable(m_accounts->failure), __FILE__, __LINE__);
+        return nullptr;
+    }
+    return m_accounts.get();
+}
+
+void TestOptions::cleanupTestCase()
+{
+    m_accounts.reset();
 }
 
 QTEST_GUILESS_MAIN(TestOptions)
