@@ -1168,11 +1168,12 @@ void TestOptions::saveKeepsWhatTheFileHas()
         if (place == QLatin1String("two names"))
             QCOMPARE(readFile(otherName), line);
         Keeps after = keepsOf(file);
-        QVERIFY2(replaces ? after.inode != before.inode : after.inode == before.inode, qPrintable(saves[i]));
+        const ino_t inode = after.inode;
         after.inode = before.inode;
         QVERIFY2(after == before,
                  qPrintable(saves[i] + QStringLiteral(": ") + describe(after) + QStringLiteral(", was ")
                             + describe(before)));
+        QVERIFY2(replaces ? inode != before.inode : inode == before.inode, qPrintable(saves[i]));
         before = keepsOf(file);
         QStringList expected{QStringLiteral("option.dat")};
         if (place == QLatin1String("two names"))

@@ -79,9 +79,13 @@ void TestSaveKill::killedWhileSaving()
                 QStringLiteral("kill %1 left %2").arg(kill).arg(QString::fromLatin1(content.toPercentEncoding()))));
         (content == lineA ? sawA : sawB)++;
 
-        // The next start reads it, and clears away the temporary file a kill may have left.
-        const int leftBehind = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - 1;
-        leftovers += leftBehind;
+        // The next start reads it, and clears away the temporary file a kill may have left:
+        // one of a name no person would give a file.
+        static const QRegularExpression ours(QStringLiteral("^\\.tsifrokhod-option\\.dat\\.[A-Za-z0-9]{6}$"));
+        const QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString &name : names)
+            QVERIFY2(name == QLatin1String("option.dat") || ours.match(name).hasMatch(), qPrintable(name));
+        leftovers += int(names.size()) - 1;
         QCOMPARE(LoadOptions(file).status, OptionsResult::Status::Read);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("option.dat")});
     }
