@@ -36,6 +36,20 @@ leave_settings() {
     click "$SETTINGS" $((244 + (width - 244) / 2)) $((238 + (height - 238) / 2))
 }
 
+# settings_saved LABEL: after leave_settings, the settings close by themselves; a failed
+# save would have put a warning over them.
+settings_saved() {
+    local i warning
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        warning=$(dialog_windows "$SETTINGS_TITLE" | grep -v "^$SETTINGS\$" || true)
+        [ -z "$warning" ] || fail "$1: a warning although option.dat may be written"
+        xwininfo -id "$SETTINGS" 2>/dev/null | grep -q 'Map State: IsViewable' || break
+        sleep 0.1
+    done
+    wait_gone "$SETTINGS"
+    program_running || fail "$1: the program ended after the save"
+}
+
 quiet_log() {
     if [ -s "$WORK/program.log" ]; then
         fail "$1: the program printed: $(cat "$WORK/program.log")"
@@ -76,6 +90,25 @@ drill_a_little "$main" "no sound server"
 close_main_window "$main"
 quiet_log "no sound server"
 note "no sound server: the window comes up at once and the drill runs silently"
+
+# --- copies of option.dat beside it, and what a killed save left ---
+# A start removes the temporary file of a save that was killed, and nothing a person made.
+fresh_folder copies
+printf '16777215,0,1,0,20\r\n' >option.dat
+copies=(option.dat.backup option.dat.origin option.dat.bak option.dat.Backup1 option.dat.AbCdEf .option.dat.swp)
+for copy in "${copies[@]}"; do printf '255,1,1,1,10\r\n' >"$copy"; done
+printf '255,1,' >.tsifrokhod-option.dat.Ab12Cd
+ln -s option.dat.backup .tsifrokhod-option.dat.Zz34Yy
+: >"$WORK/program.log"
+start_program
+main=$(wait_main_window)
+close_main_window "$main"
+quiet_log "copies"
+for copy in "${copies[@]}"; do expect_file "$copy" $'255,1,1,1,10\r\n'; done
+[ ! -e .tsifrokhod-option.dat.Ab12Cd ] || fail "copies: a start left the temporary file of a killed save"
+[ -L .tsifrokhod-option.dat.Zz34Yy ] || fail "copies: a start removed a link named like a temporary file"
+expect_file option.dat $'16777215,0,1,0,20\r\n'
+note "a start removes a killed save's temporary file, keeps ${#copies[@]} copies and a link"
 
 # --- a working directory the program may not write to ---
 # Root may write anywhere, so the program runs as the user nobody there; it needs a copy of
@@ -152,6 +185,37 @@ expect_file option.dat $'16777215,0,1,0,20\r\n'
 drill_a_little "$main" "shared folder after the save"
 close_main_window "$main"
 note "writable option.dat in a read-only folder: saved in place, no warning"
+
+# A class's folder: the folder belongs to root and the class's group, without set-group-id;
+# option.dat to one pupil and the group, writable by the group. Another pupil of the group
+# saves, then the owner: each save keeps the file's owner, group and mode. The two pupils
+# are user ids of their own that no account on this machine has.
+if [ "$(id -u)" -eq 0 ]; then
+    owner=4242 other=4343 class=5000
+    for id in $owner $other; do
+        ! getent passwd $id >/dev/null || fail "class folder: user id $id belongs to an account here"
+    done
+    ! getent group $class >/dev/null || fail "class folder: group id $class belongs to a group here"
+    fresh_folder class-folder
+    printf '16777215, 0,1,0,20,7\r\n' >option.dat
+    chown $owner:$class option.dat
+    chmod 664 option.dat
+    chown 0:$class .
+    chmod 775 .
+    for pupil in $other $owner; do
+        start_with setpriv --reuid=$pupil --regid=$pupil --groups=$class env HOME=/nonexistent XDG_RUNTIME_DIR=
+        main=$(wait_main_window)
+        leave_settings "$main"
+        settings_saved "class folder, saved by $pupil"
+        close_main_window "$main"
+        expect_file option.dat $'16777215,0,1,0,20\r\n'
+        kept=$(stat -c '%u:%g %a %h' option.dat)
+        [ "$kept" = "$owner:$class 664 1" ] ||
+            fail "class folder: after a save by $pupil option.dat is $kept, not $owner:$class 664 with 1 link"
+        [ "$(ls -A)" = "$(printf 'option.dat\nsound')" ] || fail "class folder: the save left $(ls -A | tr '\n' ' ')"
+    done
+    note "class folder: saved by another pupil of the group, then by the owner; still $owner:$class 664"
+fi
 PROGRAM=$1
 
 # --- no display ---
