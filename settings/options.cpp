@@ -222,7 +222,8 @@ bool readAttributes(const QByteArray &name, int fd, QMap<QByteArray, QByteArray>
         return fd >= 0 ? ::flistxattr(fd, buffer, size) : ::listxattr(name.constData(), buffer, size);
     };
     const auto get = [&](const char *attribute, void *buffer, size_t size) {
-        return fd >= 0 ? ::fgetxattr(fd, attribute, buffer, size) : ::getxattr(name.constData(), attribute, buffer, size);
+        return fd >= 0 ? ::fgetxattr(fd, attribute, buffer, size)
+                       : ::getxattr(name.constData(), attribute, buffer, size);
     };
     ssize_t size = list(nullptr, 0);
     if (size < 0)
@@ -567,9 +568,10 @@ OptionsResult LoadOptions(const QString &path)
         QByteArray content;
         const int error = readWhole(QFile::encodeName(path), content);
         if (error != 0) {
-            return damaged(isRefusal(error) ? QStringLiteral("нет прав на его чтение")
-                                            : QStringLiteral("его не удалось прочитать (%1)")
-                                                  .arg(reasonOfError(error, ErrorPlace::File)));
+            return damaged(
+                isRefusal(error)
+                    ? QStringLiteral("нет прав на его чтение")
+                    : QStringLiteral("его не удалось прочитать (%1)").arg(reasonOfError(error, ErrorPlace::File)));
         }
         return parseOptions(content);
     }

@@ -351,7 +351,8 @@ Accounts::Accounts()
                                  "password; it is neither");
         return;
     }
-    if (QStandardPaths::findExecutable(QStringLiteral("useradd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+    if (QStandardPaths::findExecutable(QStringLiteral("useradd"),
+                                       {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
             .isEmpty()) {
         failure = QStringLiteral("no useradd on this system");
         return;
@@ -366,10 +367,10 @@ Accounts::Accounts()
         return;
     m_groups << group;
     for (const QString &user : {first, second}) {
-        failure = runAccountTool({QStringLiteral("useradd"), QStringLiteral("--no-create-home"),
-                                  QStringLiteral("--user-group"), QStringLiteral("--no-log-init"),
-                                  QStringLiteral("--groups"), group, QStringLiteral("--shell"),
-                                  QStringLiteral("/usr/sbin/nologin"), user});
+        failure =
+            runAccountTool({QStringLiteral("useradd"), QStringLiteral("--no-create-home"),
+                            QStringLiteral("--user-group"), QStringLiteral("--no-log-init"), QStringLiteral("--groups"),
+                            group, QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), user});
         if (!failure.isEmpty())
             return;
         m_users << user;
@@ -396,8 +397,8 @@ HelperRun runAs(const QString &user, const QString &helper, const QStringList &a
         command << QStringLiteral("setpriv") << QStringLiteral("--reuid=") + user << QStringLiteral("--regid=") + user
                 << QStringLiteral("--init-groups") << QStringLiteral("--");
     }
-    command << QStringLiteral("env") << QStringLiteral("-u") << QStringLiteral("LANGUAGE")
-            << QStringLiteral("LC_ALL=C") << QStringLiteral("LANG=C") << helper << arguments;
+    command << QStringLiteral("env") << QStringLiteral("-u") << QStringLiteral("LANGUAGE") << QStringLiteral("LC_ALL=C")
+            << QStringLiteral("LANG=C") << helper << arguments;
     QProcess process;
     process.start(command.first(), command.mid(1));
     HelperRun run;
@@ -413,8 +414,8 @@ HelperRun runAs(const QString &user, const QString &helper, const QStringList &a
 QByteArray accessList(const QString &path)
 {
     QByteArray value(4096, '\0');
-    const ssize_t size = ::getxattr(nativePath(path).constData(), "system.posix_acl_access", value.data(),
-                                    size_t(value.size()));
+    const ssize_t size =
+        ::getxattr(nativePath(path).constData(), "system.posix_acl_access", value.data(), size_t(value.size()));
     return size < 0 ? QByteArray() : value.left(size);
 }
 
@@ -448,6 +449,58 @@ QString describe(const Keeps &keeps)
         .arg(keeps.links)
         .arg(keeps.acl.size());
 }
+
+// Makes the folder and option.dat in it, as root would for a class: the folder root's and
+// the class group's (0775) in a group folder, else the first pupil's (0755); the file the
+// first pupil's, of the class group (0664) in a group folder, else of the pupil's own group
+// (0640 for "own file", else 0664). Empty when it worked, else what went wrong.
+QString makeClassFolder(const QString &place, const Accounts &pupils, const QString &folder, const QString &source)
+{
+    QFile old(source);
+    if (!old.open(QIODevice::WriteOnly) || old.write(kOldLine) != kOldLine.size())
+        return QStringLiteral("cannot write ") + source;
+    old.close();
+    const bool group = place == QLatin1String("group folder");
+    QString error = runPrivileged({QStringLiteral("install"), QStringLiteral("-d"), QStringLiteral("-o"),
+                                   group ? QStringLiteral("0") : pupils.first, QStringLiteral("-g"),
+                                   group ? pupils.group : pupils.first, QStringLiteral("-m"),
+                                   group ? QStringLiteral("0775") : QStringLiteral("0755"), folder});
+    if (!error.isEmpty())
+        return error;
+    return runPrivileged({QStringLiteral("install"), QStringLiteral("-o"), pupils.first, QStringLiteral("-g"),
+                          group ? pupils.group : pupils.first, QStringLiteral("-m"),
+                          place == QLatin1String("own file") ? QStringLiteral("0640") : QStringLiteral("0664"), source,
+                          folder + QStringLiteral("/option.dat")});
+}
+
+// Names a person gives a copy of option.dat, and names close to those a save gives its
+// temporary file: a start keeps every one of them.
+const char *const kKeptNames[] = {
+    "option.dat.backup",
+    "option.dat.origin",
+    "option.dat.bak",
+    "option.dat.Backup1",
+    "option.dat.AbCdEf",
+    "option.dat.XXXXXX",
+    "option.dat.Ab12Cd",
+    "option.dat.old",
+    "option.dat~",
+    "option.dat.копия",
+    ".option.dat.swp",
+    ".option.dat.AbCdEf",
+    "tsifrokhod-option.dat.Ab12Cd",   // no leading point
+    ".tsifrokhod-option.dat",         // no tail
+    ".tsifrokhod-option.dat.",        // an empty tail
+    ".tsifrokhod-option.dat.Ab12C",   // five in the tail
+    ".tsifrokhod-option.dat.Ab12CdE", // seven
+    ".tsifrokhod-option.dat.Ab-2Cd",  // a dash
+    ".tsifrokhod-option.dat.Ab1ЁCd",  // a Cyrillic letter
+    ".Tsifrokhod-option.dat.Ab12Cd",  // other letter case of the program
+    ".tsifrokhod-Option.dat.Ab12Cd",  // other letter case of the file
+    ".tsifrokhod-other.dat.Ab12Cd",   // another file's
+    ".tsifrokhod-option.dat_Ab12Cd",  // underscore for the point
+    ".tsifrokhod-option.dat.Ab12Cd~", // an editor's copy of ours
+};
 
 } // namespace
 
@@ -859,40 +912,15 @@ void TestOptions::loadRemovesLeftoverTemporaryFile_data()
 
     // What a save names its temporary file: a point, the program's name, the file's name, a
     // point and six letters or digits.
-    QTest::newRow("ours: letters and digits") << ".tsifrokhod-option.dat.Ab12Cd" << "file" << true;
-    QTest::newRow("ours: capitals") << ".tsifrokhod-option.dat.QWERTY" << "file" << true;
-    QTest::newRow("ours: small letters") << ".tsifrokhod-option.dat.qwerty" << "file" << true;
-    QTest::newRow("ours: digits") << ".tsifrokhod-option.dat.123456" << "file" << true;
-    QTest::newRow("ours, but a folder") << ".tsifrokhod-option.dat.Ab12Cd" << "folder" << false;
-    QTest::newRow("ours, but a link") << ".tsifrokhod-option.dat.Ab12Cd" << "link" << false;
-    QTest::newRow("ours, but another user's") << ".tsifrokhod-option.dat.Ab12Cd" << "another user's file" << false;
+    for (const char *name : {".tsifrokhod-option.dat.Ab12Cd", ".tsifrokhod-option.dat.QWERTY",
+                             ".tsifrokhod-option.dat.qwerty", ".tsifrokhod-option.dat.123456"})
+        QTest::addRow("ours: %s", name) << QString::fromLatin1(name) << QStringLiteral("file") << true;
+    for (const char *kind : {"folder", "link", "another user's file"})
+        QTest::addRow("ours, but: %s", kind)
+            << QStringLiteral(".tsifrokhod-option.dat.Ab12Cd") << QString::fromLatin1(kind) << false;
 
-    // Copies a person makes by hand, and names close to ours.
-    QTest::newRow("backup") << "option.dat.backup" << "file" << false;
-    QTest::newRow("origin") << "option.dat.origin" << "file" << false;
-    QTest::newRow("bak") << "option.dat.bak" << "file" << false;
-    QTest::newRow("Backup1") << "option.dat.Backup1" << "file" << false;
-    QTest::newRow("six mixed letters") << "option.dat.AbCdEf" << "file" << false;
-    QTest::newRow("six capitals") << "option.dat.XXXXXX" << "file" << false;
-    QTest::newRow("six letters and digits") << "option.dat.Ab12Cd" << "file" << false;
-    QTest::newRow("old") << "option.dat.old" << "file" << false;
-    QTest::newRow("tilde") << "option.dat~" << "file" << false;
-    QTest::newRow("copy in Russian") << QString::fromUtf8("option.dat.копия") << "file" << false;
-    QTest::newRow("editor's swap file") << ".option.dat.swp" << "file" << false;
-    QTest::newRow("hidden, six letters") << ".option.dat.AbCdEf" << "file" << false;
-    QTest::newRow("no leading point") << "tsifrokhod-option.dat.Ab12Cd" << "file" << false;
-    QTest::newRow("no tail") << ".tsifrokhod-option.dat" << "file" << false;
-    QTest::newRow("no tail, point") << ".tsifrokhod-option.dat." << "file" << false;
-    QTest::newRow("five in the tail") << ".tsifrokhod-option.dat.Ab12C" << "file" << false;
-    QTest::newRow("seven in the tail") << ".tsifrokhod-option.dat.Ab12CdE" << "file" << false;
-    QTest::newRow("a dash in the tail") << ".tsifrokhod-option.dat.Ab-2Cd" << "file" << false;
-    QTest::newRow("a Cyrillic letter in the tail") << QString::fromUtf8(".tsifrokhod-option.dat.Ab1ЁCd") << "file"
-                                                   << false;
-    QTest::newRow("other letter case of the program")
-        << ".Tsifrokhod-option.dat.Ab12Cd" << "file" << false;
-    QTest::newRow("other letter case of the file") << ".tsifrokhod-Option.dat.Ab12Cd" << "file" << false;
-    QTest::newRow("other file's") << ".tsifrokhod-other.dat.Ab12Cd" << "file" << false;
-    QTest::newRow("underscore for the point") << ".tsifrokhod-option.dat_Ab12Cd" << "file" << false;
+    for (const char *name : kKeptNames)
+        QTest::addRow("kept: %s", name) << QString::fromUtf8(name) << QStringLiteral("file") << false;
 }
 
 void TestOptions::loadRemovesLeftoverTemporaryFile()
@@ -956,10 +984,10 @@ void TestOptions::reasonOfError_data()
     QTest::newRow("EDQUOT") << EDQUOT << ErrorPlace::File << "кончилось место на диске, отведённое пользователю";
     QTest::newRow("EFBIG") << EFBIG << ErrorPlace::File << "файл стал бы больше, чем позволено";
     QTest::newRow("EISDIR") << EISDIR << ErrorPlace::File << "на месте файла находится папка с тем же именем";
-    QTest::newRow("EMFILE is not a full disk") << EMFILE << ErrorPlace::Folder
-                                               << "программа открыла слишком много файлов";
-    QTest::newRow("ENFILE is not a full disk") << ENFILE << ErrorPlace::Folder
-                                               << "в системе открыто слишком много файлов";
+    QTest::newRow("EMFILE is not a full disk")
+        << EMFILE << ErrorPlace::Folder << "программа открыла слишком много файлов";
+    QTest::newRow("ENFILE is not a full disk")
+        << ENFILE << ErrorPlace::Folder << "в системе открыто слишком много файлов";
     QTest::newRow("EIO") << EIO << ErrorPlace::File << "ошибка ввода-вывода";
     QTest::newRow("ENOENT") << ENOENT << ErrorPlace::Folder << "нет папки, в которой он должен лежать";
     QTest::newRow("ENOTDIR") << ENOTDIR << ErrorPlace::Folder << "нет папки, в которой он должен лежать";
@@ -970,8 +998,8 @@ void TestOptions::reasonOfError_data()
     QTest::newRow("ENXIO") << ENXIO << ErrorPlace::File << "нет устройства, на котором он лежит";
     QTest::newRow("ESTALE") << ESTALE << ErrorPlace::File << "сетевой диск недоступен";
     QTest::newRow("no error number") << 0 << ErrorPlace::File << "ошибка ввода-вывода";
-    QTest::newRow("EXDEV, no phrase of its own") << EXDEV << ErrorPlace::File
-                                                 << QStringLiteral("системная ошибка номер %1").arg(EXDEV);
+    QTest::newRow("EXDEV, no phrase of its own")
+        << EXDEV << ErrorPlace::File << QStringLiteral("системная ошибка номер %1").arg(EXDEV);
     QTest::newRow("unknown number") << 4321 << ErrorPlace::File << "системная ошибка номер 4321";
 }
 
@@ -1002,10 +1030,10 @@ void TestOptions::everyReasonIsRussian()
 
 void TestOptions::realFailureIsRussian_data()
 {
-    QTest::addColumn<QString>("place");     // how the folder and the file are made
-    QTest::addColumn<bool>("asPupil");      // run as a throw-away unprivileged user
+    QTest::addColumn<QString>("place");         // how the folder and the file are made
+    QTest::addColumn<bool>("asPupil");          // run as a throw-away unprivileged user
     QTest::addColumn<QStringList>("arguments"); // of the optionsfile helper, after the path
-    QTest::addColumn<QString>("expected"); // what the message box says, in part
+    QTest::addColumn<QString>("expected");      // what the message box says, in part
 
     const QStringList save{QStringLiteral("save-message")};
     const QStringList load{QStringLiteral("load")};
@@ -1022,15 +1050,16 @@ void TestOptions::realFailureIsRussian_data()
     QTest::newRow("save into a read-only folder, as a pupil")
         << "read-only folder" << true << save << "option.dat: нет прав на запись в папку.";
     QTest::newRow("first start in a read-only folder, as a pupil")
-        << "read-only folder" << true << load << "Не удалось создать файл настроек option.dat: нет прав на запись в папку.";
+        << "read-only folder" << true << load
+        << "Не удалось создать файл настроек option.dat: нет прав на запись в папку.";
     QTest::newRow("save over root's file, as a pupil")
         << "root's file" << true << save << "option.dat: нет прав на запись в этот файл.";
     QTest::newRow("load of a file closed to the pupil")
         << "root's closed file" << true << load << "повреждён: нет прав на его чтение.";
-    QTest::newRow("save to a name too long") << "name too long" << false << save
-                                             << "option.dat: слишком длинное имя файла или папки.";
-    QTest::newRow("save to links in a circle") << "links in a circle" << false << save
-                                               << "option.dat: слишком много ссылок на пути к нему.";
+    QTest::newRow("save to a name too long")
+        << "name too long" << false << save << "option.dat: слишком длинное имя файла или папки.";
+    QTest::newRow("save to links in a circle")
+        << "links in a circle" << false << save << "option.dat: слишком много ссылок на пути к нему.";
 }
 
 void TestOptions::realFailureIsRussian()
@@ -1064,9 +1093,9 @@ void TestOptions::realFailureIsRussian()
         const QString source = m_dir->filePath(QStringLiteral("source"));
         writeFile(source, kOldLine);
         const QString mode = place.contains(QLatin1String("closed")) ? QStringLiteral("0600") : QStringLiteral("0644");
-        const QString error = runPrivileged({QStringLiteral("install"), QStringLiteral("-o"), QStringLiteral("0"),
-                                             QStringLiteral("-g"), QStringLiteral("0"), QStringLiteral("-m"), mode,
-                                             source, file});
+        const QString error =
+            runPrivileged({QStringLiteral("install"), QStringLiteral("-o"), QStringLiteral("0"), QStringLiteral("-g"),
+                           QStringLiteral("0"), QStringLiteral("-m"), mode, source, file});
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY2(runPrivileged({QStringLiteral("chmod"), QStringLiteral("0777"), folder}).isEmpty(), "chmod");
     } else if (place == QLatin1String("name too long")) {
@@ -1078,8 +1107,8 @@ void TestOptions::realFailureIsRussian()
         QCOMPARE(place, QStringLiteral("empty folder"));
     }
 
-    const HelperRun run = runAs(asPupil ? pupils->first : QString(), helper.path, QStringList{arguments.first(), file}
-                                                                                      + arguments.mid(1));
+    const HelperRun run = runAs(asPupil ? pupils->first : QString(), helper.path,
+                                QStringList{arguments.first(), file} + arguments.mid(1));
     QVERIFY2(run.finished, qPrintable(run.errors));
     QVERIFY2(run.printed.contains(expected), qPrintable(run.printed));
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
@@ -1103,8 +1132,7 @@ void TestOptions::saveKeepsWhatTheFileHas_data()
     QTest::newRow("a file with two names") << "two names" << QStringList{"first rewrites", "first rewrites"};
     QTest::newRow("a file with an access list: the owner saves, then the user it lets in")
         << "access list" << QStringList{"first rewrites", "second rewrites"};
-    QTest::newRow("own file, mode 0640, nothing else to keep: replaced") << "own file"
-                                                                         << QStringList{"first replaces"};
+    QTest::newRow("own file, mode 0640, nothing else to keep: replaced") << "own file" << QStringList{"first replaces"};
 }
 
 void TestOptions::saveKeepsWhatTheFileHas()
@@ -1120,23 +1148,10 @@ void TestOptions::saveKeepsWhatTheFileHas()
     if (!helper.unreachable.isEmpty())
         QSKIP(qPrintable(helper.unreachable));
 
-    // The folder and the file, made as root would for the class: owner, group and mode set.
     const QString folder = m_dir->filePath(QStringLiteral("class"));
     const QString file = folder + QStringLiteral("/option.dat");
     const QString otherName = folder + QStringLiteral("/option-copy.dat");
-    const QString source = m_dir->filePath(QStringLiteral("source"));
-    writeFile(source, kOldLine);
-    const bool group = place == QLatin1String("group folder");
-    const QString folderOwner = group ? QStringLiteral("0:") + pupils->group : pupils->first + u':' + pupils->first;
-    const QString fileGroup = group ? pupils->group : pupils->first;
-    const QString fileMode = place == QLatin1String("own file") ? QStringLiteral("0640") : QStringLiteral("0664");
-    QString error = runPrivileged({QStringLiteral("install"), QStringLiteral("-d"), QStringLiteral("-o"),
-                                   folderOwner.section(u':', 0, 0), QStringLiteral("-g"),
-                                   folderOwner.section(u':', 1, 1), QStringLiteral("-m"),
-                                   group ? QStringLiteral("0775") : QStringLiteral("0755"), folder});
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    error = runPrivileged({QStringLiteral("install"), QStringLiteral("-o"), pupils->first, QStringLiteral("-g"),
-                           fileGroup, QStringLiteral("-m"), fileMode, source, file});
+    QString error = makeClassFolder(place, *pupils, folder, m_dir->filePath(QStringLiteral("source")));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     if (place == QLatin1String("two names")) {
         error = runPrivileged({QStringLiteral("ln"), file, otherName});
