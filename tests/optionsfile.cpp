@@ -20,16 +20,17 @@
 
 namespace {
 
-// Lowers the limit of open files to the descriptors open now, so that the next open fails.
-bool takeEveryFreeDescriptor()
+// Lowers the limit of open files to the descriptors open now, so that the next open fails;
+// `before` gets the limit to restore.
+bool takeEveryFreeDescriptor(rlimit &before)
 {
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (lowestFree < 0)
         return false;
     ::close(lowestFree);
-    rlimit limit = {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+    if (::getrlimit(RLIMIT_NOFILE, &before) != 0)
         return false;
+    rlimit limit = before;
     limit.rlim_cur = rlim_t(lowestFree);
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
@@ -52,7 +53,9 @@ int main(int argc, char **argv)
         options.TestCount = qint16(std::atoi(argv[3]));
     else if (last != 3)
         return 2;
-    if (last < argc && !takeEveryFreeDescriptor())
+    const bool noFreeFiles = last < argc;
+    rlimit before = {};
+    if (noFreeFiles && !takeEveryFreeDescriptor(before))
         return 3;
 
     QString text;
@@ -64,6 +67,9 @@ int main(int argc, char **argv)
         text = LoadOptions(path).message();
     else
         return 2;
+    // Only the operation runs short of descriptors; what checks the helper at its end needs some.
+    if (noFreeFiles && ::setrlimit(RLIMIT_NOFILE, &before) != 0)
+        return 3;
     std::fputs(text.toUtf8().constData(), stdout);
     return 0;
 }
