@@ -1,6 +1,7 @@
 #include "quiz/answerbox.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 AnswerBox::AnswerBox(QWidget *parent)
     : QLineEdit(parent)
@@ -28,4 +29,18 @@ void AnswerBox::mousePressEvent(QMouseEvent *event)
         m_focusedByClick = false;
         emit gotFocus();
     }
+}
+
+void AnswerBox::keyPressEvent(QKeyEvent *event)
+{
+    const QString before = text();
+    const QString typed = event->text();
+    const bool replacesSelection = hasSelectedText();
+    QLineEdit::keyPressEvent(event);
+    // A character typed, as the box types one (no Ctrl, Alt or Meta), with no room for it.
+    const bool character = !typed.isEmpty() && typed.front().isPrint()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (character && !replacesSelection && !isReadOnly() && text() == before
+        && before.size() + typed.size() > maxLength())
+        emit keyRefused();
 }
