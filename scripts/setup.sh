@@ -13,10 +13,11 @@ RUN_PACKAGES=(
 # entry, the AppStream data and the package, and the renderer of the icon; a Wayland
 # compositor with XWayland, and Qt's Wayland platform, which the program would take there
 # if its launcher did not ask for X11; the screen reader with the accessibility bus and its
-# Python binding, and the speech synthesiser whose Russian voice reads what the program tells it; D-Bus's X11 launcher (the sound tests must hold with it installed), and a
-# load generator to show that the tests that record sound hold on a busy machine; the
-# formatter and the two linters; the debugger that shows where a program that does not end
-# waits.
+# Python binding, and the speech synthesiser whose Russian voice the window tests read the
+# program's spoken texts with; D-Bus's X11 launcher (the sound tests must hold with it
+# installed), and a load generator to show that the tests that record sound hold on a busy
+# machine; the formatter and the two linters; the debugger that shows where a program that
+# does not end waits.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils

@@ -689,22 +689,21 @@ void TestAccessibility::spokenTextsHaveNoLatinLetter()
     QVERIFY(results);
     spoken.append(description(results));
     spoken.append(counter.messages);
+    const QString multiplied = russianPhonemes(QStringLiteral("умножить"));
+    spoken.removeDuplicates();
+    for (const QString &text : std::as_const(spoken)) {
+        const QString phonemes = russianPhonemes(text);
+        QVERIFY2(!phonemes.contains(QLatin1Char('(')), qPrintable(text + QStringLiteral(" -> ") + phonemes));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
+        // Each question is read as a multiplication.
+        if (text.contains(QStringLiteral("Сколько будет")))
+            QVERIFY2(phonemes.contains(multiplied), qPrintable(text + QStringLiteral(" -> ") + phonemes));
+    }
     // Each kind of text was told: the digits, the full box, F2, the verdicts with the question.
     const QString all = spoken.join(QLatin1Char('\n'));
     for (const char *told : {"Введена цифра", "Поле ответа заполнено", "Тест № 5, ошибок 2", "умножить на",
                              "Последний ответ", "В поле ответа"})
         QVERIFY2(all.contains(QString::fromUtf8(told)), told);
-
-    const QString multiplied = russianPhonemes(QStringLiteral("умножить"));
-    spoken.removeDuplicates();
-    for (const QString &text : std::as_const(spoken)) {
-        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
-        const QString phonemes = russianPhonemes(text);
-        QVERIFY2(!phonemes.contains(QLatin1Char('(')), qPrintable(text + QStringLiteral(" -> ") + phonemes));
-        // Each question is read as a multiplication.
-        if (text.contains(QStringLiteral("Сколько будет")))
-            QVERIFY2(phonemes.contains(multiplied), qPrintable(text + QStringLiteral(" -> ") + phonemes));
-    }
 }
 
 QTEST_MAIN(TestAccessibility)
