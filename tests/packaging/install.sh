@@ -74,7 +74,8 @@ man_page() {
 for language in en ru; do
     found=$(MANPATH="$prefix/share/man" LC_ALL=C.UTF-8 man -L "$language" -w tsifrokhod 2>&1) ||
         fail "man -L $language finds no manual page under the prefix: $found"
-    expected=$prefix/share/man/$([ "$language" = ru ] && echo ru/)man1/tsifrokhod.1.gz
+    expected=$prefix/share/man/man1/tsifrokhod.1.gz
+    [ "$language" = en ] || expected=$prefix/share/man/$language/man1/tsifrokhod.1.gz
     [ "$found" = "$expected" ] || fail "man -L $language finds $found, not $expected"
     man_page "$language" >"$WORK/man-$language.txt" || fail "man -L $language tsifrokhod failed: $(cat "$WORK/man-$language.log")"
     [ ! -s "$WORK/man-$language.log" ] || fail "man -L $language tsifrokhod warns: $(cat "$WORK/man-$language.log")"
