@@ -1,15 +1,31 @@
 #include "quiz/answerbox.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 AnswerBox::AnswerBox(QWidget *parent)
     : QLineEdit(parent)
 {
     // The length limit counts UTF-16 units, so a character outside the basic plane typed or
-    // put into a box with one place left would leave half of it behind. Drop that half.
+    // put into a box with one place left would leave half of it behind, at the end or, with
+    // the caret at the start, before the entry. Drop that half.
     connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!text.isEmpty() && text.back().isHighSurrogate())
-            setText(text.chopped(1));
+        QString whole;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                whole.append(text.mid(i, 2));
+                ++i;
+            } else if (!text.at(i).isSurrogate()) {
+                whole.append(text.at(i));
+            }
+        }
+        if (whole != text) {
+            const int caret = cursorPosition();
+            setText(whole);
+            setCursorPosition(std::min(caret, int(whole.size())));
+        }
     });
 }
 
@@ -28,4 +44,18 @@ void AnswerBox::mousePressEvent(QMouseEvent *event)
         m_focusedByClick = false;
         emit gotFocus();
     }
+}
+
+void AnswerBox::keyPressEvent(QKeyEvent *event)
+{
+    const QString before = text();
+    const QString typed = event->text();
+    const bool replacesSelection = hasSelectedText();
+    QLineEdit::keyPressEvent(event);
+    // A character typed, as the box types one (no Ctrl, Alt or Meta), with no room for it.
+    const bool character = !typed.isEmpty() && QChar::isPrint(typed.toUcs4().constFirst())
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (character && !replacesSelection && !isReadOnly() && text() == before
+        && before.size() + typed.size() > maxLength())
+        emit keyRefused();
 }

@@ -17,6 +17,7 @@
 #include "quiz/drillengine.h"
 #include "quiz/form4.h"
 #include "quiz/keypad.h"
+#include "quiz/spokentext.h"
 #include "settings/form1.h"
 
 #include <QApplication>
@@ -307,11 +308,18 @@ void Form3::connectControls()
         connect(keypad[i], &QPushButton::clicked, this, [this, digit] { AppendDigit(digit); });
     }
     connect(Text3, &AnswerBox::gotFocus, this, &Form3::Text3_GotFocus);
+    connect(Text3, &AnswerBox::keyRefused, this, [this] { verdictAnnouncer->announce(spokenBoxFull(Text3->text())); });
     connect(Image1, &ClickablePicture::clicked, this, &Form3::Image1_Click);
 
     // The settings picture takes no focus; this key does what a click on it does.
     auto *settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(settings, &QShortcut::activated, this, &Form3::Image1_Click);
+
+    // Tells a screen reader the test number and the error count, which it reads only when
+    // asked for the labels.
+    auto *status = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(status, &QShortcut::activated, this,
+            [this] { verdictAnnouncer->announce(spokenStatus(Label7->text(), Label8->text())); });
 }
 
 void Form3::Form_Load()
@@ -332,14 +340,22 @@ void Form3::Form_Load()
     describeAnswerBox();
 }
 
+QString Form3::spokenAnswerBox() const
+{
+    // What the box holds, the verdict line, then the question on show, in words.
+    QStringList parts;
+    if (!Text3->text().isEmpty())
+        parts.append(spokenEntry(Text3->text()) + QLatin1Char('.'));
+    parts.append(spokenLine(Text4->toPlainText()));
+    parts.append(spokenQuestion(m_drill.factorA(), m_drill.factorB()));
+    return parts.join(QLatin1Char(' '));
+}
+
 void Form3::describeAnswerBox()
 {
     // A screen reader reads this with the answer box when it gets the focus, and again when
-    // it changes while the box keeps the focus: the verdict line, then the question on show.
-    const QString question =
-        QStringList{Label1->text(), m_drill.factorA(), Label2->text(), m_drill.factorB(), Label6->text()}.join(
-            QLatin1Char(' '));
-    const QString description = Text4->toPlainText() + QLatin1Char(' ') + question;
+    // it changes while the box keeps the focus.
+    const QString description = spokenAnswerBox();
     Text3->setAccessibleDescription(description);
     // A screen reader reads a description only when the focus arrives; with the focus in
     // the box all along, the news is told as a notification.
@@ -378,6 +394,8 @@ void Form3::showCounters()
 
 void Form3::Command2_Click()
 {
+    const QString judgedA = m_drill.factorA();
+    const QString judgedB = m_drill.factorB();
     const DrillEngine::Outcome outcome = m_drill.check(Text3->text(), m_options.TestCount);
     setVerdictLine(outcome.verdictLine);
     if (outcome.verdict == DrillEngine::Verdict::Right)
@@ -396,9 +414,13 @@ void Form3::Command2_Click()
     showCounters();
     showQuestion();
     describeAnswerBox();
-    // The verdict is heard before the results window, which takes the focus, is read.
+    // The results window, which takes the focus, tells the last verdict with the results: a
+    // screen reader drops the notification above in the flood of events that disabling this
+    // window sends.
     if (outcome.seriesEnded) {
-        auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors));
+        const QString lastVerdict =
+            spokenLastVerdict(outcome.verdict == DrillEngine::Verdict::Right, judgedA, judgedB, m_drill.product());
+        auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors), lastVerdict);
         connect(results, &Form4::endProgram, this, [this] { m_endProgram(); });
         m_resultsWindow = results;
         showInFront(results);
@@ -409,13 +431,19 @@ void Form3::Command2_Click()
 
 void Form3::AppendDigit(QChar digit)
 {
-    Text3->setText(appendDigitText(Text3->text(), digit));
+    const QString before = Text3->text();
+    Text3->setText(appendDigitText(before, digit));
+    // The focus stays on the button, so a screen reader hears only the key pressed on it.
+    verdictAnnouncer->announce(spokenKeypadDigit(digit, before, Text3->text()));
 }
 
 void Form3::Text3_GotFocus()
 {
     Text3->setCursorPosition(0);
     Text3->deselect();
+    // A screen reader reads a focused box from its caret, which stands before the entry; the
+    // description tells the whole of it.
+    Text3->setAccessibleDescription(spokenAnswerBox());
 }
 
 void Form3::Image1_Click()

@@ -69,6 +69,7 @@ private:
     void connectControls();
     void Form_Load();
     void setVerdictLine(const QString &text);
+    QString spokenAnswerBox() const;
     void describeAnswerBox();
     void showQuestion();
     void showCounters();
@@ -94,7 +95,7 @@ private:
     QPushButton *Command2 = nullptr;        // the check button
     std::array<QPushButton *, 10> keypad{}; // Command1, Command3 .. Command11: digits 1 .. 9, 0
     ClickablePicture *Image1 = nullptr;     // settings picture
-    Announcer *verdictAnnouncer = nullptr;  // tells a screen reader each verdict
+    Announcer *verdictAnnouncer = nullptr;  // tells a screen reader each verdict and each digit entered
 
     std::unique_ptr<CuePlayer> MCIWnd1; // wrong-answer cue, sound/bum.wav
     std::unique_ptr<CuePlayer> MCIWnd2; // right-answer cue, sound/Good.wav

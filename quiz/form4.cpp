@@ -58,14 +58,14 @@ QPushButton *makeButton(QWidget *parent, const Place &place, const QString &capt
 
 } // namespace
 
-Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption)
+Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption, const QString &lastVerdict)
     : ChildWindow(mainWindow, "Form4", QStringLiteral("Результат теста"))
 {
     setFont(windowFont(kSansSerif, 9.75, true));
     const qreal dpi = logicalDpiOf(mainWindow);
     setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
     createControls(dpi);
-    Form_Load(testsCaption, errorsCaption);
+    Form_Load(testsCaption, errorsCaption, lastVerdict);
     Command1->setFocus(Qt::OtherFocusReason);
     finishWindow(false);
 }
@@ -106,7 +106,7 @@ void Form4::createControls(qreal dpi)
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
 }
 
-void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)
+void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption, const QString &lastVerdict)
 {
     lockMainWindow();
     Label2->setText(testsCaption);
@@ -118,12 +118,15 @@ void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption)
 
     // A screen reader reads a dialog's labels of three words or more that label nothing,
     // which would leave out the numbers; so the captions label their numbers and the
-    // question labels "ДА", and the window tells the whole result in its description.
+    // question labels "ДА", and the window tells the whole result in its description, after
+    // the verdict on the last answer.
     Label1->setBuddy(Label2);
     Label6->setBuddy(Label5);
     Label9->setBuddy(Label8);
     Label7->setBuddy(Command1);
     QStringList reading;
+    if (!lastVerdict.isEmpty())
+        reading.append(lastVerdict);
     for (const QLabel *label : {Label1, Label2, Label4, Label3, Label5, Label6, Label8, Label9, Label7})
         reading.append(label->text().trimmed());
     setAccessibleDescription(reading.join(QLatin1Char(' ')));

@@ -13,10 +13,12 @@ RUN_PACKAGES=(
 # entry, the AppStream data and the package, and the renderer of the icon; a Wayland
 # compositor with XWayland, and Qt's Wayland platform, which the program would take there
 # if its launcher did not ask for X11; the screen reader with the accessibility bus and its
-# Python binding; D-Bus's X11 launcher (the sound tests must hold with it installed), and a
-# load generator to show that the tests that record sound hold on a busy machine; the
-# formatter and the two linters; the debugger that shows where a program that does not end
-# waits; the access-list tools, to give a settings file an access list that a save must keep.
+# Python binding, and the speech synthesiser whose Russian voice the window tests read the
+# program's spoken texts with; D-Bus's X11 launcher (the sound tests must hold with it
+# installed), and a load generator to show that the tests that record sound hold on a busy
+# machine; the formatter and the two linters; the debugger that shows where a program that
+# does not end waits; the access-list tools, to give a settings file an access list that a
+# save must keep.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
@@ -24,7 +26,7 @@ TEST_PACKAGES=(
     clang libclang-rt-14-dev
     desktop-file-utils appstream lintian librsvg2-bin
     weston xwayland qt6-wayland
-    orca at-spi2-core python3-pyatspi procps
+    orca at-spi2-core python3-pyatspi procps espeak-ng
     dbus-x11 stress-ng
     clang-format clang-tidy cppcheck
     gdb

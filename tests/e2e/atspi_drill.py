@@ -10,6 +10,7 @@ option.dat afterwards. Exits 1 with "FAIL: ..." on the first check that fails.
 """
 
 import os
+import re
 import subprocess
 import sys
 
@@ -39,7 +40,13 @@ def wrong_verdict(a, b):
 
 
 def question(a, b):
-    return f"Сколько будет: {a} X {b} ="
+    """The question as the answer box's description tells it, in words."""
+    return f"Сколько будет {a} умножить на {b}?"
+
+
+def spoken(verdict):
+    """A verdict as the answer box's description tells it: the correction in words."""
+    return re.sub(r"(\d+) x (\d+) = (\d+)", r"\1 умножить на \2 равно \3", verdict)
 
 
 def note(message):
@@ -87,10 +94,11 @@ class MainWindow:
                f"{what}: test number and error count are {self.counters()}, not {counters}")
         expect(text(self.answer) == "", f"{what}: the answer box holds {text(self.answer)!r}")
         description = self.description()
-        expect(description.startswith(verdict) and description.endswith(question(a, b))
-               and description[len(verdict):-len(question(a, b))].strip() == "",
+        told = spoken(verdict)
+        expect(description.startswith(told) and description.endswith(question(a, b))
+               and description[len(told):-len(question(a, b))].strip() == "",
                f"{what}: the answer box's description is {description!r}, not the verdict "
-               f"{verdict!r} followed by the question {question(a, b)!r}")
+               f"{told!r} followed by the question {question(a, b)!r}")
         expect(has_state(self.answer, pyatspi.STATE_FOCUSED),
                f"{what}: the answer box has lost the focus")
         return a, b
@@ -178,6 +186,10 @@ def finish_series(app, window, entry, verdict, counters, what):
         expect(shown == number, f"the results window shows {shown!r} before {word!r}, not {number!r}")
     for caption in ["Вы прошли :  ", "из них:", "Желаете продолжить ?"]:
         find(results, pyatspi.ROLE_LABEL, caption)
+    # The verdict on the tenth answer, right, comes first in what the window tells.
+    told = fresh(results).description
+    expect(told.startswith(f"Последний ответ правильный. Вы прошли : {tests} тестов, из них: {wrong} неправильно !"),
+           f"the results window's description is {told!r}")
     yes = find(results, pyatspi.ROLE_PUSH_BUTTON, "ДА")
     find(results, pyatspi.ROLE_PUSH_BUTTON, "НЕТ")
     wait_until("the focus on ДА in the results window", lambda: has_state(yes, pyatspi.STATE_FOCUSED))

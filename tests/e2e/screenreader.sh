@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The program with a real screen reader: Orca listens while a pupil plays a whole series of
 # ten with the keyboard alone — typed answers, one entered on the keypad reached by Tab, one
-# invalid entry — and goes on from the results window with Enter. Then, in the settings
-# window opened with Ctrl+comma, a sound is switched with Space, the slider read and moved,
-# the mail link (Ctrl+M) and the about message (F1) tried, and the window left with Ctrl+W,
-# and once more with Alt+F4. What Orca says is checked at every step: the tab order, the
-# question, each verdict (with the right product after a wrong answer), the results with
-# their words, the slider's value as a number of tests; option.dat at the end. Keys go to
-# the display as a pupil's would, to whichever window has the focus; the test never
-# activates a window itself.
+# invalid entry, a key the full answer box refuses, F2 for the test number and the error
+# count — and goes on from the results window with Enter. Then, in the settings window
+# opened with Ctrl+comma, a sound is switched with Space, the slider read and moved, the mail
+# link (Ctrl+M) and the about message (F1) tried, and the window left with Ctrl+W, and once
+# more with Alt+F4. What Orca says is checked at every step: the tab order, the question in
+# words, each verdict (with the right product in words after a wrong answer), each digit the
+# keypad enters with what the box holds, the whole entry when the focus comes back to the
+# box, the refused key, F2, the results with the verdict on the last answer first, the
+# slider's value as a number of tests; option.dat at the end. Keys go to the display as a
+# pupil's would, to whichever window has the focus; the test never activates a window itself.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/a11ylib.sh"
 a11y_begin "$@"
@@ -17,11 +19,43 @@ orca_start
 readonly RIGHT="Молодец, Правильно ! Введите следующий ответ !"
 readonly INVALID="Вы ввели неверные данные!   Повторите ввод!"
 readonly START_PROMPT="Введите ответ и нажмите проверку !"
-readonly QUESTION_PATTERN='Сколько будет: [2-8] X [2-8] ='
+readonly QUESTION_PATTERN='Сколько будет [2-8] умножить на [2-8]\?'
 
-# wrong_verdict A B: the verdict on a wrong answer to A x B.
+# wrong_verdict A B: the verdict on a wrong answer to A x B, as the program tells it: the
+# correction in words, where the verdict line shows "A x B = P".
 wrong_verdict() {
-    echo "Неправильно !    $1 x $2 = $(($1 * $2))   Продолжайте !"
+    echo "Неправильно !    $1 умножить на $2 равно $(($1 * $2))   Продолжайте !"
+}
+
+# question A B: the question as Orca hears it.
+question() {
+    echo "Сколько будет $1 умножить на $2?"
+}
+
+# utterances MARK: what Orca said since the mark, one utterance a line, blanks squeezed.
+utterances() {
+    said_since "$1" | sed 's/ | /\n/g'
+}
+
+# said_exactly MARK TEXT: Orca has said TEXT, blanks squeezed, as one whole utterance.
+said_exactly() {
+    utterances "$1" | grep -qxF -- "$(tr -s ' ' <<<"$2")"
+}
+
+# wait_exactly MARK TEXT WHAT: waits until Orca has said TEXT as one whole utterance.
+wait_exactly() {
+    a11y_wait "$A11Y_TIMEOUT" said_exactly_or_ended "$1" "$2" && said_exactly "$1" "$2" ||
+        fail "$3: Orca did not say the utterance \"$(tr -s ' ' <<<"$2")\" within $A11Y_TIMEOUT s; it said: $(said_since "$1")"
+}
+
+said_exactly_or_ended() {
+    said_exactly "$1" "$2" || { [ -n "$PROGRAM_PID" ] && ! program_running; }
+}
+
+# utterance_at MARK TEXT: the line of the first utterance since the mark that is TEXT (-x) or
+# holds it (-F), as utterances numbers them; empty when there is none.
+utterance_at() {
+    { utterances "$1" | grep -n "$2" -- "$(tr -s ' ' <<<"$3")" || true; } | head -n 1 | cut -d: -f1
 }
 
 # heard_question MARK WHAT: waits until Orca has asked a question since the mark, checks that
@@ -29,21 +63,22 @@ wrong_verdict() {
 heard_question() {
     local mark=$1 what=$2 said shown
     a11y_wait "$A11Y_TIMEOUT" said_matches "$mark" "$QUESTION_PATTERN" ||
-        fail "$what: Orca asked no question \"Сколько будет: A X B =\"; it said: $(said_since "$mark")"
+        fail "$what: Orca asked no question \"Сколько будет A умножить на B?\"; it said: $(said_since "$mark")"
     said=$(said_since "$mark" | grep -Eo "$QUESTION_PATTERN" | tail -n 1)
-    read -r A B <<<"$(sed -E 's/Сколько будет: ([2-8]) X ([2-8]) =/\1 \2/' <<<"$said")"
+    read -r A B <<<"$(sed -E 's/Сколько будет ([2-8]) умножить на ([2-8])\?/\1 \2/' <<<"$said")"
     shown=$(a11y factors) || fail "$what: cannot read the factors over AT-SPI"
     [ "$shown" = "$A $B" ] || fail "$what: Orca asked \"$said\", but the factor boxes hold $shown"
 }
 
 # check_answer VERDICT WHAT: Enter in the answer box; Orca says the verdict and the next
-# question at once, with the focus left in the answer box.
+# question at once, as one notification, with the focus left in the answer box.
 check_answer() {
     local verdict=$1 what=$2 mark
     mark=$(speech_mark)
     raw_keys Return
     wait_said "$mark" "$verdict" "$what"
     heard_question "$mark" "$what, the next question"
+    wait_exactly "$mark" "notification $verdict $(question "$A" "$B")" "$what: the verdict and the next question"
     ! said_contains "$mark" "Ответ text" ||
         fail "$what: the focus left the answer box and came back: $(said_since "$mark")"
     HEARD=$(said_since "$mark")
@@ -55,6 +90,15 @@ type_answer() {
     mark=$(speech_mark)
     raw_type "$1"
     wait_said "$mark" "${1: -1} " "typing $1"
+}
+
+# status_key TEST ERRORS: F2 in the main window; Orca says the test number and the error count.
+status_key() {
+    local mark
+    mark=$(speech_mark)
+    raw_keys F2
+    wait_exactly "$mark" "notification Тест № $1, ошибок $2." "F2 at test $1 with $2 errors"
+    note "F2: Orca said: $(said_since "$mark")"
 }
 
 # The main window's tab order, as Orca names each stop: the answer box, the check button,
@@ -89,21 +133,44 @@ main_tab() {
     fi
 }
 
-# keypad_answer NUMBER: enters the number digit by digit on the keypad: Tab from the answer
-# box to the first digit and Space on it, on to the second digit and Enter on it, then
-# Shift+Tab back to the answer box. The keypad's stops are 2 ("Цифра 1") to 11 ("Цифра 0").
+# keypad_answer NUMBER VERDICT: enters the number digit by digit on the keypad: Tab from the
+# answer box to the first digit and Space on it, on to the second digit and Enter on it,
+# then Shift+Tab back to the answer box. The keypad's stops are 2 ("Цифра 1") to 11
+# ("Цифра 0"). After each digit Orca says it and what the box holds now; back in the box,
+# whose caret stands at the start, the whole entry, then VERDICT, the verdict line's last
+# words, and the question.
 keypad_answer() {
-    local number=$1 here=0 stop digit key=space
+    local number=$1 verdict=$2 here=0 stop digit key=space entry= mark
     for digit in $(grep -o . <<<"$number"); do
         stop=$([ "$digit" = 0 ] && echo 11 || echo $((digit + 1)))
         main_tab "$here" "$stop"
         here=$stop
+        mark=$(speech_mark)
         raw_keys "$key"
+        entry=$entry$digit
+        wait_exactly "$mark" "notification Введена цифра $digit. В поле ответа: $entry." "$key on the keypad's $digit"
+        note "$key on the keypad's $digit: Orca said: $(said_since "$mark")"
         key=Return
     done
+    mark=$(speech_mark)
     main_tab "$here" 0
+    wait_exactly "$mark" "В поле ответа: $number. $verdict $(question "$A" "$B")" \
+        "Shift+Tab back to the answer box holding $number"
+    note "back in the answer box: Orca said: $(said_since "$mark")"
     a11y_wait "$A11Y_TIMEOUT" answer_box_holds "$number" ||
         fail "the keypad put \"$(a11y answer)\" into the answer box, not $number"
+}
+
+# full_box_answer TEXT KEY: types a two-character TEXT, then KEY, which the full box refuses;
+# Orca says so, with what the box holds.
+full_box_answer() {
+    local mark
+    type_answer "$1"
+    mark=$(speech_mark)
+    raw_type "$2"
+    wait_exactly "$mark" "notification Поле ответа заполнено. В поле ответа: $1." "typing $2 into the full box"
+    note "typing $2 into the full box holding $1: Orca said: $(said_since "$mark")"
+    a11y_wait "$A11Y_TIMEOUT" answer_box_holds "$1" || fail "the full box took $2: it holds \"$(a11y answer)\""
 }
 
 answer_box_holds() {
@@ -123,17 +190,20 @@ note "at start Orca said: $(said_since "$mark")"
 mark=$(speech_mark)
 main_tab 0 $((${#MAIN_ORDER[@]} - 1))
 tab_walk Tab "${MAIN_ORDER[0]}"
-wait_said "$mark" "Сколько будет: $A X $B =" "Tab round the main window: the question with the answer box"
+wait_exactly "$mark" "$START_PROMPT $(question "$A" "$B")" "Tab round the main window: the question with the answer box"
 note "Tab goes round the main window in its order"
+status_key 1 0
 
-# Tests 1 to 9: right (R), wrong (W), right on the keypad (K), and an invalid entry (I) at
-# test 3, which is not counted. Test 10 (right) ends the series.
+# Tests 1 to 9: right (R), wrong (W), right on the keypad after an invalid entry (K), an
+# invalid entry (I) at test 3, which is not counted, a wrong answer whose third key the full
+# box refuses (F), and F2 before a right answer (S). Test 10 (wrong) ends the series.
 test=1
 wrongs=0
-for step in R W I K W R R W R W; do
+for step in R W I K F R S W R W; do
     what="test $test, $A x $B"
     case $step in
-        R)
+        R | S)
+            [ "$step" = S ] && status_key "$test" "$wrongs"
             type_answer $((A * B))
             check_answer "$RIGHT" "$what, answered right"
             ;;
@@ -143,8 +213,14 @@ for step in R W I K W R R W R W; do
             check_answer "$(wrong_verdict "$A" "$B")" "$what, answered 1"
             wrongs=$((wrongs + 1))
             ;;
+        F)
+            # Nor is 11.
+            full_box_answer 11 7
+            check_answer "$(wrong_verdict "$A" "$B")" "$what, answered 11"
+            wrongs=$((wrongs + 1))
+            ;;
         K)
-            keypad_answer $((A * B))
+            keypad_answer $((A * B)) "$INVALID"
             check_answer "$RIGHT" "$what, answered right on the keypad"
             ;;
         I)
@@ -160,27 +236,40 @@ for step in R W I K W R R W R W; do
     test=$((test + 1))
 done
 
-# Test 10, right: the results window opens at once, and Orca reads its title and the three
-# numbers with their words, then the button with the focus.
+# Test 10, wrong: the results window opens at once, and Orca reads its title, the verdict on
+# this last answer with the right product in words, the three numbers with their words, then
+# the button with the focus.
 a10=$A b10=$B
-type_answer $((A * B))
+type_answer 1
+wrongs=$((wrongs + 1))
 mark=$(speech_mark)
 raw_keys Return
-results="Вы прошли : 10 тестов, из них: $wrongs неправильно ! $((10 - wrongs)) правильно ! Желаете продолжить ?"
-wait_said "$mark" "Результат теста dialog" "the results window after test 10"
-wait_said "$mark" "$results" "the results window after test 10"
+results="Последний ответ неправильный: $A умножить на $B равно $((A * B)). Вы прошли : 10 тестов, из них: $wrongs неправильно ! $((10 - wrongs)) правильно ! Желаете продолжить ?"
+wait_exactly "$mark" "Результат теста dialog $results" "the results window after test 10, with the verdict on the last answer"
 wait_said "$mark" "ДА push button" "the results window after test 10: the focus on ДА"
 results_speech=$(said_since "$mark")
+# Nothing of the main window's before the results: the verdict is heard within them.
+box_at=$(utterance_at "$mark" -F "Ответ text")
+[ -z "$box_at" ] || [ "$(utterance_at "$mark" -xF "Результат теста dialog $results")" -lt "$box_at" ] ||
+    fail "the results window: the answer box was read before the results: $results_speech"
 note "the results window: Orca said: $results_speech"
 
 # Enter is "ДА": back in the main window Orca reads the answer box with the verdict on test
-# 10 and the question of test 11.
+# 10 and the question of test 11; F2 tells test 11 with the errors of the series.
 mark=$(speech_mark)
 raw_keys Return
 wait_said "$mark" "Ответ text" "ДА (Enter) in the results window: the focus back in the answer box"
-wait_said "$mark" "$RIGHT" "ДА (Enter) in the results window: the verdict on test 10 ($a10 x $b10)"
+wait_said "$mark" "$(wrong_verdict "$a10" "$b10")" "ДА (Enter) in the results window: the verdict on test 10 ($a10 x $b10)"
 heard_question "$mark" "ДА (Enter) in the results window: the question of test 11"
+wait_exactly "$mark" "$(wrong_verdict "$a10" "$b10") $(question "$A" "$B")" "ДА (Enter) in the results window"
 program_running || fail "the program ended on ДА"
+note "ДА: Orca said: $(said_since "$mark")"
+status_key 11 "$wrongs"
+
+# Every notification of the program's own, read by a Russian voice, has no Latin letter in
+# it to be spelt out (Orca's own words are English here).
+latin=$(utterances 0 | sed -n 's/^notification //p' | grep -E '[A-Za-z]' || true)
+[ -z "$latin" ] || fail "a notification has Latin letters in it: $latin"
 
 # The settings window: Ctrl+comma opens it with the focus on the start sound's check box,
 # which the options leave off.

@@ -130,6 +130,10 @@ entry=/usr/share/applications/$APP_ID.desktop
 desktop-file-validate "$entry" || fail "the installed menu entry does not validate"
 command -v tsifrokhod >/dev/null || fail "tsifrokhod is not on the PATH after installing"
 man -w tsifrokhod >/dev/null 2>&1 || fail "man finds no manual page for tsifrokhod"
+[ "$(LC_ALL=C.UTF-8 man -L ru -w tsifrokhod 2>&1)" = /usr/share/man/ru/man1/tsifrokhod.1.gz ] ||
+    fail "man -L ru finds $(LC_ALL=C.UTF-8 man -L ru -w tsifrokhod 2>&1), not the Russian manual page"
+LC_ALL=C.UTF-8 man -L ru -P cat tsifrokhod 2>&1 | grep -qF "тренажёр таблицы умножения" ||
+    fail "man -L ru tsifrokhod shows: $(LC_ALL=C.UTF-8 man -L ru -P cat tsifrokhod 2>&1 | head -n 5)"
 note "apt-get install: dpkg lists the $(wc -l <"$WORK/dpkg-files") files; the menu entry is $entry"
 
 make_pupil

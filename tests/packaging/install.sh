@@ -66,6 +66,27 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 note "the icon: 16, 22, 24, 32, 48, 64, 128 and 256 px, each as drawn, and scalable"
 
+# --- the manual, in English and in Russian ---
+# man_page LANGUAGE: the manual page man finds under the prefix for that language, rendered.
+man_page() {
+    MANPATH="$prefix/share/man" LC_ALL=C.UTF-8 MANWIDTH=100 man -L "$1" -P cat tsifrokhod 2>"$WORK/man-$1.log"
+}
+for language in en ru; do
+    found=$(MANPATH="$prefix/share/man" LC_ALL=C.UTF-8 man -L "$language" -w tsifrokhod 2>&1) ||
+        fail "man -L $language finds no manual page under the prefix: $found"
+    expected=$prefix/share/man/man1/tsifrokhod.1.gz
+    [ "$language" = en ] || expected=$prefix/share/man/$language/man1/tsifrokhod.1.gz
+    [ "$found" = "$expected" ] || fail "man -L $language finds $found, not $expected"
+    man_page "$language" >"$WORK/man-$language.txt" || fail "man -L $language tsifrokhod failed: $(cat "$WORK/man-$language.log")"
+    [ ! -s "$WORK/man-$language.log" ] || fail "man -L $language tsifrokhod warns: $(cat "$WORK/man-$language.log")"
+    zcat "$expected" | grep -qF ".IR $prefix/libexec/tsifrokhod/tsifrokhod-launcher ," ||
+        fail "the $language manual does not name the installed launcher: $(zcat "$expected")"
+    grep -qE '^ +F2 ' "$WORK/man-$language.txt" || fail "the $language manual does not list F2"
+done
+grep -qF "тренажёр таблицы умножения" "$WORK/man-ru.txt" || fail "the Russian manual reads: $(head -n 5 "$WORK/man-ru.txt")"
+grep -qF "times tables drill" "$WORK/man-en.txt" || fail "the English manual reads: $(head -n 5 "$WORK/man-en.txt")"
+note "man -L ru and man -L en find and render the Russian and the English manual page"
+
 # --- the menu entry, run by a pupil ---
 make_pupil
 folder=$PUPIL_HOME/.local/share/tsifrokhod

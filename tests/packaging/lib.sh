@@ -56,6 +56,7 @@ expected_files() {
         done
         echo share/icons/hicolor/scalable/apps/tsifrokhod.svg
         echo share/man/man1/tsifrokhod.1.gz
+        echo share/man/ru/man1/tsifrokhod.1.gz
         echo share/tsifrokhod/sound/Good.wav
         echo share/tsifrokhod/sound/bum.wav
         echo share/tsifrokhod/sound/hello.wav
