@@ -13,6 +13,7 @@
 #include "common/twips.h"
 #include "common/windowmanagerhints.h"
 #include "quiz/answerbox.h"
+#include "quiz/answerkeys.h"
 #include "quiz/answercheck.h"
 #include "quiz/drillengine.h"
 #include "quiz/form4.h"
@@ -307,6 +308,11 @@ void Form3::connectControls()
         connect(keypad[i], &QPushButton::clicked, this, [this, digit] { AppendDigit(digit); });
     }
     connect(Text3, &AnswerBox::gotFocus, this, &Form3::Text3_GotFocus);
+    // A digit or Backspace typed on the check button or the keypad goes into the answer box.
+    auto *answerKeys = new AnswerKeys(Text3, this);
+    answerKeys->watch(Command2);
+    for (QPushButton *button : keypad)
+        answerKeys->watch(button);
     connect(Image1, &ClickablePicture::clicked, this, &Form3::Image1_Click);
 
     // The settings picture takes no focus; this key does what a click on it does.
