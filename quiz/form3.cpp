@@ -13,8 +13,8 @@
 #include "common/twips.h"
 #include "common/windowmanagerhints.h"
 #include "quiz/answerbox.h"
-#include "quiz/answerkeys.h"
 #include "quiz/answercheck.h"
+#include "quiz/answerkeys.h"
 #include "quiz/drillengine.h"
 #include "quiz/form4.h"
 #include "quiz/keypad.h"
@@ -66,7 +66,7 @@ constexpr char kKeypadDigits[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9',
 
 // The labels as the appearance table gives them: caption, font and layout, and what each
 // means to a screen reader (a label keeps its caption as its name). All are black on the
-// window's background.
+// window's background, white on a dark one (setBackgroundColor).
 struct LabelRow
 {
     const char *name;
@@ -357,6 +357,11 @@ void Form3::describeAnswerBox()
 void Form3::setBackgroundColor(qint32 bgr)
 {
     setColor(this, QPalette::Window, colorFromBgr(bgr));
+    // The labels show the background through them: on a dark one their black captions
+    // would vanish, so there they are drawn white.
+    const QColor caption = captionColorOn(colorFromBgr(bgr));
+    for (QLabel *label : {Label1, Label2, Label6, Label5, Label7, Label3, Label8})
+        setColor(label, QPalette::WindowText, caption);
 }
 
 void Form3::setVerdictLine(const QString &text)
