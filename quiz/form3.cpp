@@ -440,14 +440,16 @@ void Form3::Image1_Click()
 
 void Form3::showEvent(QShowEvent *event)
 {
-    // Centred on the screen when it opens. Under X11 the window manager adds its frame only
-    // after the window is mapped, so there the client area is what gets centred.
+    // Centred on the screen when it opens, frame and all. The window manager adds its frame
+    // only once the window is mapped, so it is asked beforehand what frame that will be; where
+    // it does not say, the client area is what gets centred.
     if (!m_placed) {
         m_placed = true;
         if (const QScreen *screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
+            const QMargins frame = frameExtents(this);
+            QRect outer = QRect(QPoint(0, 0), size()).marginsAdded(frame);
+            outer.moveCenter(screen->availableGeometry().center());
+            setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
         }
     }
     QWidget::showEvent(event);
