@@ -96,7 +96,8 @@ double peakDb(const std::vector<double> &samples)
 double strongestFrequency(const Sound &sound)
 {
     double best = 0, bestPower = -1;
-    for (double f = 40; f <= 4000; f += 2) {
+    for (int hz = 40; hz <= 4000; hz += 2) {
+        const double f = hz;
         const double w = 2.0 * std::numbers::pi * f / sound.rate;
         double re = 0, im = 0;
         for (size_t i = 0; i < sound.samples.size(); ++i) {
