@@ -34,9 +34,10 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return result;
 }
 
-// How long a window manager that takes the request gets to answer it; it does so at once,
-// but a loaded machine may keep it from running for a while.
-constexpr int kFrameAnswerMs = 300;
+// How long a window manager that takes the request gets to answer it, at most: openbox and
+// xfwm4 answer within a few milliseconds, metacity within some 40, but a loaded machine may
+// keep them from running for a while.
+constexpr int kFrameAnswerMs = 1000;
 
 xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window)
 {
