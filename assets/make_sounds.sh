@@ -3,11 +3,14 @@
 # assets/sound/:
 #   hello.wav - start chime: three rising bell-like notes (C5, E5, G5)
 #   Good.wav  - right answer: a bright two-note "ding" (E6 then A6)
-#   bum.wav   - wrong answer: a low, short thud (a sine falling 120 -> 55 Hz)
+#   bum.wav   - wrong answer: a low, short buzz falling from 130 to 80 Hz
 #
 # Run from the repository root (needs sox: apt-get install sox):
 #
-#     bash assets/make_sounds.sh
+#     bash assets/make_sounds.sh [OUT_DIR]
+#
+# OUT_DIR (assets/sound/ when not given) is where the three files go; the tests
+# write them elsewhere and compare them with the committed ones.
 #
 # All three are 16-bit mono PCM at 44100 Hz.  Each starts sounding at the very
 # first sample (the program measures its latency from there), ends with a short
@@ -18,7 +21,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-out="$here/sound"
+out="${1:-$here/sound}"
 mkdir -p "$out"
 
 if ! command -v sox >/dev/null 2>&1; then
@@ -36,16 +39,17 @@ SOX=(sox -R -D -V1)
 TMPFMT=(-r "$RATE" -c 1 -e floating-point -b 32)
 OUTFMT=(-r "$RATE" -c 1 -e signed-integer -b 16)
 
-# partial FILE LENGTH FREQ DECAY [ATTACK]
+# partial FILE LENGTH FREQ DECAY [ATTACK] [PHASE]
 #   A sine (FREQ may be a sweep such as 120:55) that starts at full level, or
 #   reaches it after ATTACK seconds, and dies away exponentially at DECAY dB
-#   per second.  The envelope is sox's "exp" wave used as amplitude
+#   per second.  PHASE is in per cent of a period: 50 starts the sine going
+#   down instead of up.  The envelope is sox's "exp" wave used as amplitude
 #   modulation, with no rising part: one period falls through 2*P2 dB, so a
 #   period of 2*P2/DECAY seconds gives the wanted slope.  The wave repeats, so
 #   P2 is at its largest (100, i.e. 200 dB), which keeps the period longer
 #   than any note here: a note would have to fall by 200 dB to wrap around.
 partial() {
-    local file=$1 len=$2 freq=$3 decay=$4 attack=${5:-0}
+    local file=$1 len=$2 freq=$3 decay=$4 attack=${5:-0} phase=${6:-0}
     local p2=100 env_freq
     if ! awk -v d="$decay" -v l="$len" 'BEGIN { exit !(d * l < 200) }'; then
         echo "make_sounds.sh: $file would fall by more than 200 dB" >&2
@@ -53,7 +57,7 @@ partial() {
     fi
     env_freq=$(awk -v d="$decay" -v p="$p2" 'BEGIN { printf "%.6f", d / (2 * p) }')
     "${SOX[@]}" -n "${TMPFMT[@]}" "$file" \
-        synth "$len" sine "$freq" \
+        synth "$len" sine "$freq" 0 "$phase" \
         synth exp amod "$env_freq" 0 0 0 "$p2" \
         fade h "$attack"
 }
@@ -98,12 +102,23 @@ bell a6 0.23 1760.000 70 0.002
 "${SOX[@]}" -m -v 0.35 "$work/e6.wav" -v 0.5 "$work/a6-late.wav" "${TMPFMT[@]}" "$work/good.wav"
 finish "$work/good.wav" "$out/Good.wav" 0.30 0.03
 
-# ---- bum.wav: a sine sliding down from 120 to 55 Hz with a quick decay,
-# plus a little of its octave so small speakers still give a "bum"
-# (a linear slide: sox's exponential sweeps jitter or step in pitch)
-partial "$work/bum-1.wav" 0.36 120:55 100
-partial "$work/bum-2.wav" 0.36 240:110 160
-"${SOX[@]}" -m -v 0.5 "$work/bum-1.wav" -v 0.125 "$work/bum-2.wav" "${TMPFMT[@]}" "$work/bum.wav"
+# ---- bum.wav: a low buzz sliding down from 130 to 80 Hz, its first nine
+# harmonics sliding with it.  Small speakers give little below 200-300 Hz, so
+# the harmonics carry the cue there: about as loud above 300 Hz as Good.wav,
+# and the ear still hears the low pitch of the fundamental in them.  Each
+# harmonic starts as a sine at 0, so the cue sounds from its first sample
+# without a click; some start going down (phase 50), which keeps the peaks of
+# the sum low for its loudness (a sign pattern picked for the lowest peak).
+# Higher harmonics die away a little faster, as a struck string's do.
+# (Linear slides: sox's exponential sweeps jitter or step in pitch.)
+bum_levels=(0.30 0.15 0.30 0.20 0.25 0.12 0.15 0.06 0.08)
+bum_phases=(0 50 0 0 0 50 50 0 0)
+bum_mix=()
+for n in 1 2 3 4 5 6 7 8 9; do
+    partial "$work/bum-$n.wav" 0.36 "$((130 * n)):$((80 * n))" "$((30 + 2 * n))" 0 "${bum_phases[n - 1]}"
+    bum_mix+=(-v "${bum_levels[n - 1]}" "$work/bum-$n.wav")
+done
+"${SOX[@]}" -m "${bum_mix[@]}" "${TMPFMT[@]}" "$work/bum.wav"
 finish "$work/bum.wav" "$out/bum.wav" 0.36 0.04
 
 echo "make_sounds.sh: wrote $out/hello.wav, Good.wav, bum.wav"

@@ -1,14 +1,19 @@
 #include "common/windowmanagerhints.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -25,6 +30,50 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name);
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return result;
+}
+
+// How long a window manager that takes the request gets to answer it, at most: openbox and
+// xfwm4 answer within a few milliseconds, metacity within some 40, but a loaded machine may
+// keep them from running for a while.
+constexpr int kFrameAnswerMs = 1000;
+
+xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_query_tree_reply_t *reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    const xcb_window_t root = reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
+    free(reply);
+    return root;
+}
+
+// Whether the window manager lists the atom in _NET_SUPPORTED on the root window.
+bool supportedByWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t wanted)
+{
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    free(reply);
+    return found;
+}
+
+// _NET_FRAME_EXTENTS of the window, left, right, top, bottom, once the window manager has set it.
+std::optional<std::array<uint32_t, 4>> readFrameExtents(xcb_connection_t *connection, xcb_window_t window,
+                                                        xcb_atom_t extents)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    std::optional<std::array<uint32_t, 4>> result;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+        const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        result = std::array<uint32_t, 4>{values[0], values[1], values[2], values[3]};
+    }
     free(reply);
     return result;
 }
@@ -115,6 +164,39 @@ void belongTo(QWidget *child, QWidget *owner)
     owner->window()->winId();
     if (QWindow *window = child->windowHandle())
         window->setTransientParent(owner->window()->windowHandle());
+}
+
+QMargins frameExtents(QWidget *window)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return {};
+    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t root = rootOf(connection, id);
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    std::optional<std::array<uint32_t, 4>> frame = readFrameExtents(connection, id, extents);
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!frame && root != XCB_WINDOW_NONE && supportedByWindowManager(connection, root, request)) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = request;
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+        QElapsedTimer waited;
+        waited.start();
+        while (!(frame = readFrameExtents(connection, id, extents)) && waited.elapsed() < kFrameAnswerMs)
+            QThread::msleep(2);
+    }
+    if (!frame)
+        return {};
+    // The display counts its own pixels; the window's are larger by its pixel ratio.
+    const qreal ratio = window->devicePixelRatioF();
+    const auto logical = [ratio](uint32_t pixels) { return int(std::lround(pixels / ratio)); };
+    const std::array<uint32_t, 4> &f = *frame;
+    return QMargins(logical(f[0]), logical(f[2]), logical(f[1]), logical(f[3]));
 }
 
 void showInFront(QWidget *window)

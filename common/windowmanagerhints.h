@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 class QWidget;
 
 // Asks the X11 window manager not to let the user move a fixed window, and to leave a
@@ -15,6 +17,13 @@ void skipTaskbar(QWidget *window);
 // Qt alone makes such a window transient for its invisible group leader, which window
 // managers do not keep it above.
 void belongTo(QWidget *child, QWidget *owner);
+
+// The frame the window manager will put around a window that is not yet mapped, in the
+// window's own pixels: it is asked for (_NET_REQUEST_FRAME_EXTENTS) and its answer
+// (_NET_FRAME_EXTENTS) awaited for a moment. Empty where no window manager reports one (none
+// runs, it does not take the request, it does not answer in time, or not on X11): then only
+// the client area is known.
+QMargins frameExtents(QWidget *window);
 
 // Shows a child window in front, with the keyboard focus, so that its keys and tooltips work
 // at once without a click.

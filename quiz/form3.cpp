@@ -14,6 +14,7 @@
 #include "common/windowmanagerhints.h"
 #include "quiz/answerbox.h"
 #include "quiz/answercheck.h"
+#include "quiz/answerkeys.h"
 #include "quiz/drillengine.h"
 #include "quiz/form4.h"
 #include "quiz/keypad.h"
@@ -66,7 +67,7 @@ constexpr char kKeypadDigits[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9',
 
 // The labels as the appearance table gives them: caption, font and layout, and what each
 // means to a screen reader (a label keeps its caption as its name). All are black on the
-// window's background.
+// window's background, white on a dark one (setBackgroundColor).
 struct LabelRow
 {
     const char *name;
@@ -309,6 +310,11 @@ void Form3::connectControls()
     }
     connect(Text3, &AnswerBox::gotFocus, this, &Form3::Text3_GotFocus);
     connect(Text3, &AnswerBox::keyRefused, this, [this] { verdictAnnouncer->announce(spokenBoxFull(Text3->text())); });
+    // A digit or Backspace typed on the check button or the keypad goes into the answer box.
+    auto *answerKeys = new AnswerKeys(Text3, this);
+    answerKeys->watch(Command2);
+    for (QPushButton *button : keypad)
+        answerKeys->watch(button);
     connect(Image1, &ClickablePicture::clicked, this, &Form3::Image1_Click);
 
     // The settings picture takes no focus; this key does what a click on it does.
@@ -367,6 +373,11 @@ void Form3::describeAnswerBox()
 void Form3::setBackgroundColor(qint32 bgr)
 {
     setColor(this, QPalette::Window, colorFromBgr(bgr));
+    // The labels show the background through them: on a dark one their black captions
+    // would vanish, so there they are drawn white.
+    const QColor caption = captionColorOn(colorFromBgr(bgr));
+    for (QLabel *label : {Label1, Label2, Label6, Label5, Label7, Label3, Label8})
+        setColor(label, QPalette::WindowText, caption);
 }
 
 void Form3::setVerdictLine(const QString &text)
@@ -457,14 +468,16 @@ void Form3::Image1_Click()
 
 void Form3::showEvent(QShowEvent *event)
 {
-    // Centred on the screen when it opens. Under X11 the window manager adds its frame only
-    // after the window is mapped, so there the client area is what gets centred.
+    // Centred on the screen when it opens, frame and all. The window manager adds its frame
+    // only once the window is mapped, so it is asked beforehand what frame that will be; where
+    // it does not say, the client area is what gets centred.
     if (!m_placed) {
         m_placed = true;
         if (const QScreen *screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
+            const QMargins frame = frameExtents(this);
+            QRect outer = QRect(QPoint(0, 0), size()).marginsAdded(frame);
+            outer.moveCenter(screen->availableGeometry().center());
+            setGeometry(QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size()));
         }
     }
     QWidget::showEvent(event);

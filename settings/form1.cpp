@@ -14,16 +14,20 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSlider>
 #include <QStringList>
 #include <QUrl>
+#include <QtMath>
 
 #include <algorithm>
 #include <iterator>
@@ -69,6 +73,32 @@ QCheckBox *makeCheckBox(QWidget *parent, const char *name, const QString &captio
     box->setBackgroundRole(QPalette::Window);
     fillBackground(box, colorFromBgr(Bgr::Cyan));
     return box;
+}
+
+// A message box wraps a text wider than half the screen (or 500 pixels). The about message
+// is short lines, each to be read whole, so its box is made as wide as its longest line
+// wherever the screen has room for that; on a screen too narrow the box wraps them still.
+void keepLinesWhole(QMessageBox &box, const QString &text)
+{
+    for (QLabel *label : box.findChildren<QLabel *>()) {
+        if (label->text() != text)
+            continue;
+        box.ensurePolished();
+        label->ensurePolished();
+        const QFontMetricsF metrics(label->font());
+        qreal widest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        const QMargins margins = label->contentsMargins();
+        // A pixel to spare for rounding between the measure here and the box's own layout.
+        const int width = qCeil(widest) + 2 * label->margin() + margins.left() + margins.right() + 1;
+        // The icon, the spacing and the margins beside the text.
+        const int beside =
+            box.layout() ? box.layout()->totalMinimumSize().width() - label->minimumSizeHint().width() : 0;
+        const QScreen *screen = box.screen();
+        if (!screen || width + beside <= screen->availableGeometry().width())
+            label->setMinimumWidth(width);
+    }
 }
 
 } // namespace
@@ -301,6 +331,7 @@ void Form1::Image2_Click()
     QMessageBox box(QMessageBox::Information, QStringLiteral("О Программе"), AboutText, QMessageBox::Ok, this);
     // Plain text keeps the double blanks of the message.
     box.setTextFormat(Qt::PlainText);
+    keepLinesWhole(box, AboutText);
     box.exec();
 }
 

@@ -58,6 +58,9 @@ private slots:
     void mainWindowTakesNoInputUnderResults();
     void focusAfterFirstResults();
     void enterOnButtons();
+    void keysOnButtonsGoToAnswerBox_data();
+    void keysOnButtonsGoToAnswerBox();
+    void answerTypedOnButtonAfterFirstResults();
     void keypad_data();
     void keypad();
     void keypadAfterTyping_data();
@@ -621,6 +624,136 @@ void TestDrill::enterOnButtons()
     f.text("Text3")->setText(rightAnswer(f));
     QTest::keyClick(f.text("Text1"), Qt::Key_Return);
     QCOMPARE(f.label("Label7")->text(), QStringLiteral("3"));
+}
+
+namespace {
+
+// Keys typed on a button, one a character: digits as QTest types them, "<" for Backspace,
+// "k" before a digit for the numeric keypad's, "c" before a key for Ctrl with it.
+void typeOnButton(QWidget *button, const QString &keys)
+{
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    for (const QChar key : keys) {
+        if (key == u'k') {
+            modifiers |= Qt::KeypadModifier;
+            continue;
+        }
+        if (key == u'c') {
+            modifiers |= Qt::ControlModifier;
+            continue;
+        }
+        if (key == u'<')
+            QTest::keyClick(button, Qt::Key_Backspace, modifiers);
+        else
+            QTest::keyClick(button, key.toLatin1(), modifiers);
+        modifiers = Qt::NoModifier;
+    }
+}
+
+} // namespace
+
+void TestDrill::keysOnButtonsGoToAnswerBox_data()
+{
+    QTest::addColumn<QString>("button"); // holds the focus
+    QTest::addColumn<QString>("before"); // in the answer box, put there by the keypad
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("5, 6 on the check button") << "Command2"
+                                              << ""
+                                              << "56"
+                                              << "56";
+    QTest::newRow("5, 6 on the keypad's 1") << "Command1"
+                                            << ""
+                                            << "56"
+                                            << "56";
+    QTest::newRow("the numeric keypad's digits on the keypad's 0") << "Command11"
+                                                                   << ""
+                                                                   << "k4k8"
+                                                                   << "48";
+    QTest::newRow("a digit after the keypad's 4") << "Command5"
+                                                  << "4"
+                                                  << "2"
+                                                  << "42";
+    QTest::newRow("a full box refuses a third") << "Command2"
+                                                << "12"
+                                                << "345"
+                                                << "12";
+    QTest::newRow("Backspace mends a full box") << "Command2"
+                                                << "12"
+                                                << "<4"
+                                                << "14";
+    QTest::newRow("Backspace twice empties it") << "Command9"
+                                                << "12"
+                                                << "<<"
+                                                << "";
+    QTest::newRow("Backspace on an empty box") << "Command2"
+                                               << ""
+                                               << "<7"
+                                               << "7";
+    QTest::newRow("letters stay the button's") << "Command2"
+                                               << ""
+                                               << "ab"
+                                               << "";
+    QTest::newRow("Ctrl with a digit stays the button's") << "Command3"
+                                                          << ""
+                                                          << "c5"
+                                                          << "";
+    QTest::newRow("Ctrl+Backspace stays the button's") << "Command2"
+                                                       << "12"
+                                                       << "c<"
+                                                       << "12";
+}
+
+void TestDrill::keysOnButtonsGoToAnswerBox()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, before);
+    QFETCH(QString, keys);
+    QFETCH(QString, after);
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    for (const QChar digit : before)
+        f.form->AppendDigit(digit);
+    QPushButton *focused = f.button(qPrintable(button));
+    focused->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    typeOnButton(focused, keys);
+    QCOMPARE(f.text("Text3")->text(), after);
+    // The focus stays on the button; nothing was checked or clicked.
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(f.label("Label7")->text(), QStringLiteral("1"));
+    QCOMPARE(f.verdictLine(), kStartPrompt);
+}
+
+// After the first results window a check leaves the focus on the check button: the answer
+// typed next goes into the answer box and is judged, not lost.
+void TestDrill::answerTypedOnButtonAfterFirstResults()
+{
+    Form3Fixture f(QByteArray("255,1,1,1,1\r\n"));
+    QVERIFY(f.showActive());
+    checkByEnter(f, rightAnswer(f));
+    QVERIFY(openResults(f));
+    QTest::keyClick(openResults(f)->focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!f.form->resultsWindow());
+
+    QPushButton *check = f.button("Command2");
+    for (const bool right : {true, false, true}) {
+        const QString label7 = f.label("Label7")->text();
+        QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+        QTest::mouseClick(check, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), check);
+        const QString a = f.text("Text1")->text();
+        const QString b = f.text("Text2")->text();
+        const QString product = rightAnswer(f);
+        // A digit typed by mistake, taken back, then the answer.
+        typeOnButton(check, QStringLiteral("9<") + (right ? product : QStringLiteral("99")));
+        QCOMPARE(f.text("Text3")->text(), right ? product : QStringLiteral("99"));
+        QTest::keyClick(check, Qt::Key_Return);
+        QCOMPARE(f.verdictLine(), right ? kRight : wrongVerdict(a, b, product));
+        QCOMPARE(f.label("Label7")->text(), QString::number(label7.toInt() + 2));
+        QCOMPARE(QApplication::focusWidget(), check);
+    }
 }
 
 void TestDrill::keypad_data()

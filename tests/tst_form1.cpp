@@ -70,50 +70,6 @@ QString captionOf(const QWidget *widget)
     return QString();
 }
 
-// What the pupil did in one opening of the colour dialog, and what the dialog showed.
-struct ColourVisit
-{
-    QColor startedAt;
-    QString okText;
-    QString cancelText;
-    bool found = false;
-};
-
-// Types the colour into the dialog's HTML box and presses OK; an empty colour presses Cancel.
-ModalWatcher::Answer colourAnswer(const QString &html, ColourVisit *visit)
-{
-    return [html, visit](QWidget *modal) {
-        auto *dialog = qobject_cast<QColorDialog *>(modal);
-        auto *buttons = modal->findChild<QDialogButtonBox *>();
-        if (!dialog || !buttons) {
-            modal->close();
-            return;
-        }
-        visit->found = true;
-        visit->startedAt = dialog->currentColor();
-        QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
-        QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel);
-        visit->okText = ok ? ok->text() : QString();
-        visit->cancelText = cancel ? cancel->text() : QString();
-        if (html.isEmpty()) {
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            return;
-        }
-        QLineEdit *htmlBox = nullptr;
-        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
-            if (edit->text().startsWith(QLatin1Char('#')))
-                htmlBox = edit;
-        }
-        if (!htmlBox) {
-            modal->close();
-            return;
-        }
-        htmlBox->selectAll();
-        QTest::keyClicks(htmlBox, html);
-        QTest::mouseClick(ok, Qt::LeftButton);
-    };
-}
-
 } // namespace
 
 class TestForm1 : public QObject

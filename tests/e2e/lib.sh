@@ -482,7 +482,7 @@ describe_bursts() {
 # Which cue a burst is, from its dominant frequency and length:
 #   hello.wav  three notes 523-784 Hz, 0.7 s
 #   Good.wav   1320 then 1760 Hz, 0.3 s
-#   bum.wav    a sine falling 120 -> 55 Hz, 0.36 s
+#   bum.wav    a buzz falling 130 -> 80 Hz (its fundamental the strongest), 0.36 s
 cue_of_burst() {
     awk '{
         f = $6; d = $2

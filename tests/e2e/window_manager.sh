@@ -37,6 +37,36 @@ expect_keys_reach_answer_box() {
     [ "$text" = 7 ] || fail "$1: a typed 7 did not land in the answer box (the clipboard holds \"$text\")"
 }
 
+# frame_centre_offset ID: how far, in half pixels (x then y), the centre of the window's frame
+# stands from the centre of the screen's work area, reading the frame from the window
+# manager's _NET_FRAME_EXTENTS; empty while it has not set them.
+frame_centre_offset() {
+    local extents left right top bottom x y w h area ax ay aw ah
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')
+    [ -n "$extents" ] || return 0
+    IFS=', ' read -r left right top bottom <<<"$extents"
+    read -r x y w h <<<"$(client_geometry "$1")"
+    area=$(xprop -root _NET_WORKAREA | sed -n 's/^_NET_WORKAREA(CARDINAL) = //p')
+    IFS=', ' read -r ax ay aw ah _ <<<"$area"
+    echo $((2 * (x - left) + w + left + right - (2 * ax + aw))) $((2 * (y - top) + h + top + bottom - (2 * ay + ah))) \
+        "frame $left,$right,$top,$bottom, client at $x,$y ${w}x$h, work area $ax,$ay ${aw}x$ah"
+}
+
+# expect_frame_centred ID: the window's frame, as the window manager reports it, is centred on
+# the screen's work area within a pixel or two. The window is left where the program put it.
+expect_frame_centred() {
+    local i dx= dy= what=
+    for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+        read -r dx dy what <<<"$(frame_centre_offset "$1")"
+        [ -n "$dx" ] && [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] && break
+        sleep 0.1
+    done
+    [ -n "$dx" ] || fail "the window manager reports no frame of the main window (_NET_FRAME_EXTENTS)"
+    [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] ||
+        fail "the main window's frame is not centred: its centre is $((dx / 2)), $((dy / 2)) px off ($what)"
+    note "the main window's frame is centred on the screen ($what)"
+}
+
 # open_results WHEN: starts the program on a series of 10 and answers ten times; the results
 # window must then be in front with the focus. Sets main and results.
 open_results() {
@@ -65,6 +95,7 @@ options=$'255,0,0,0,10\r\n'
 
 # --- the results window: Enter continues ---
 open_results "at the first start"
+expect_frame_centred "$main"
 note "the results window $results opened in front with the focus"
 xprop -id "$results" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
     fail "the results window asks for a taskbar entry: $(xprop -id "$results" _NET_WM_STATE)"
