@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 bool isAnswerKey(const QKeyEvent &event)
@@ -14,7 +15,7 @@ bool isAnswerKey(const QKeyEvent &event)
     return text.size() == 1 && text.front() >= QLatin1Char('0') && text.front() <= QLatin1Char('9');
 }
 
-AnswerKeys::AnswerKeys(QWidget *answerBox, QObject *parent)
+AnswerKeys::AnswerKeys(QLineEdit *answerBox, QObject *parent)
     : QObject(parent)
     , m_answerBox(answerBox)
 {
@@ -34,6 +35,9 @@ bool AnswerKeys::eventFilter(QObject *watched, QEvent *event)
         return false;
     QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                     ushort(key->count()));
+    const QString before = m_answerBox->text();
     QCoreApplication::sendEvent(m_answerBox, &typed);
+    if (m_answerBox && m_answerBox->text() != before)
+        emit entryChanged();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QKeyEvent;
+class QLineEdit;
 class QWidget;
 
 // Whether a key belongs in the answer box wherever it is typed: a digit, or Backspace, with
@@ -20,13 +21,18 @@ class AnswerKeys : public QObject
     Q_OBJECT
 
 public:
-    AnswerKeys(QWidget *answerBox, QObject *parent);
+    AnswerKeys(QLineEdit *answerBox, QObject *parent);
 
     void watch(QWidget *button);
+
+signals:
+    // A key passed on changed what the box holds (a screen reader, whose focus is on the
+    // button, is told the new entry).
+    void entryChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPointer<QWidget> m_answerBox;
+    QPointer<QLineEdit> m_answerBox;
 };

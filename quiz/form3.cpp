@@ -315,6 +315,8 @@ void Form3::connectControls()
     answerKeys->watch(Command2);
     for (QPushButton *button : keypad)
         answerKeys->watch(button);
+    connect(answerKeys, &AnswerKeys::entryChanged, this,
+            [this] { verdictAnnouncer->announce(spokenEntry(Text3->text()) + QLatin1Char('.')); });
     connect(Image1, &ClickablePicture::clicked, this, &Form3::Image1_Click);
 
     // The settings picture takes no focus; this key does what a click on it does.

@@ -95,6 +95,7 @@ private slots:
     void wholeEntryOnFocus();
     void fullBoxRefusalIsTold_data();
     void fullBoxRefusalIsTold();
+    void keysTypedOnButtonsAreTold();
     void statusKey_data();
     void statusKey();
     void lastVerdictWithResults_data();
@@ -542,6 +543,27 @@ void TestAccessibility::fullBoxRefusalIsTold()
     QCOMPARE(box->text(), after);
     QCOMPARE(counter.messages,
              told ? QStringList{QStringLiteral("Поле ответа заполнено. В поле ответа: ") + after} : QStringList());
+}
+
+// Digits typed while a button has the focus go into the answer box; a screen reader, which
+// reads the button, is told what the box holds now, or that it is full.
+void TestAccessibility::keysTypedOnButtonsAreTold()
+{
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    QLineEdit *box = f.text("Text3");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QWidget *check = QApplication::focusWidget();
+    QCOMPARE(check, f.button("Command2"));
+    ShowCounter counter(f.control("VerdictAnnouncer"));
+    QTest::keyClick(check, Qt::Key_5);
+    QTest::keyClick(check, Qt::Key_6);
+    QTest::keyClick(check, Qt::Key_7);
+    QCOMPARE(box->text(), QStringLiteral("56"));
+    QCOMPARE(QApplication::focusWidget(), check);
+    QCOMPARE(counter.messages,
+             (QStringList{QStringLiteral("В поле ответа: 5."), QStringLiteral("В поле ответа: 56."),
+                          QStringLiteral("Поле ответа заполнено. В поле ответа: 56")}));
 }
 
 void TestAccessibility::statusKey_data()
