@@ -166,25 +166,48 @@ void belongTo(QWidget *child, QWidget *owner)
         window->setTransientParent(owner->window()->windowHandle());
 }
 
+namespace {
+
+// Set on a window once its frame has been asked for, so that it is asked for only once.
+constexpr char kFrameRequested[] = "tsifrokhodFrameRequested";
+
+// Asks the window manager for the window's frame; false where it does not take the request.
+bool sendFrameRequest(xcb_connection_t *connection, QWidget *window)
+{
+    const auto id = xcb_window_t(window->winId());
+    const xcb_window_t root = rootOf(connection, id);
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (root == XCB_WINDOW_NONE || !supportedByWindowManager(connection, root, request))
+        return false;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    window->setProperty(kFrameRequested, true);
+    return true;
+}
+
+} // namespace
+
+void requestFrameExtents(QWidget *window)
+{
+    if (xcb_connection_t *connection = x11Connection())
+        sendFrameRequest(connection, window);
+}
+
 QMargins frameExtents(QWidget *window)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return {};
     const auto id = xcb_window_t(window->winId());
-    const xcb_window_t root = rootOf(connection, id);
     const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
     std::optional<std::array<uint32_t, 4>> frame = readFrameExtents(connection, id, extents);
-    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!frame && root != XCB_WINDOW_NONE && supportedByWindowManager(connection, root, request)) {
-        xcb_client_message_event_t message = {};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id;
-        message.type = request;
-        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char *>(&message));
-        xcb_flush(connection);
+    if (!frame && (window->property(kFrameRequested).toBool() || sendFrameRequest(connection, window))) {
         QElapsedTimer waited;
         waited.start();
         while (!(frame = readFrameExtents(connection, id, extents)) && waited.elapsed() < kFrameAnswerMs)

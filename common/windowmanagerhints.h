@@ -24,6 +24,10 @@ void belongTo(QWidget *child, QWidget *owner);
 // runs, it does not take the request, it does not answer in time, or not on X11): then only
 // the client area is known.
 QMargins frameExtents(QWidget *window);
+// Asks for that frame ahead of frameExtents(), once the window's hints are written, so that
+// the window manager answers while the window is still being made rather than while
+// frameExtents() waits.
+void requestFrameExtents(QWidget *window);
 
 // Shows a child window in front, with the keyboard focus, so that its keys and tooltips work
 // at once without a click.

@@ -159,6 +159,9 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     }
     placeControls();
     connectControls();
+    forbidMoving(this);
+    // The window manager works out the frame while the window loads; it is centred by it.
+    requestFrameExtents(this);
 
     MCIWnd1 = openPlayer(QStringLiteral("sound/bum.wav"));
     MCIWnd2 = openPlayer(QStringLiteral("sound/Good.wav"));
@@ -166,7 +169,6 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
 
     Form_Load();
     Text3->setFocus(Qt::OtherFocusReason);
-    forbidMoving(this);
 }
 
 Form3::~Form3()
