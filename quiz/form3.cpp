@@ -377,8 +377,11 @@ void Form3::setVerdictLine(const QString &text)
         Text4->setPlainText(text);
         return;
     }
-    if (document->toPlainText() == text)
+    if (document->toPlainText() == text) {
+        // Nothing to lay out; the box is painted again all the same, as at every check.
+        Text4->viewport()->update();
         return;
+    }
     // The glyphs shaped to break the line are kept for painting it (a block's layout throws
     // them away after laying out by default, and painting shapes them again).
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())

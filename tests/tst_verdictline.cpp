@@ -67,6 +67,21 @@ void touch(QTextEdit *box, Touch how)
     }
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Touch)
@@ -78,6 +93,7 @@ class TestVerdictLine : public QObject
 private slots:
     void sameAsSetAfresh_data();
     void sameAsSetAfresh();
+    void paintedAtEveryCheck();
 };
 
 void TestVerdictLine::sameAsSetAfresh_data()
@@ -140,6 +156,24 @@ void TestVerdictLine::sameAsSetAfresh()
     // The touch must have left the box with a cursor away from the start or a selection.
     if (before != Touch::None)
         QVERIFY(touched > 0);
+}
+
+// A check that leaves the same line (the same invalid entry twice) still paints the box
+// again: what the pupil sees answers every press of Enter, as it always has.
+void TestVerdictLine::paintedAtEveryCheck()
+{
+    Form3Fixture f(QByteArray("255,1,1,1,0\r\n"));
+    QVERIFY(f.showActive());
+    auto *box = f.control<QTextEdit>("Text4");
+    QLineEdit *entry = f.text("Text3");
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    const QString line = f.verdictLine();
+    PaintCounter paints(box->viewport());
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.verdictLine(), line);
+    QVERIFY(paints.count > 0);
 }
 
 QTEST_MAIN(TestVerdictLine)
