@@ -391,7 +391,8 @@ class Bench:
             f"{cpu}; {platform.system()} {platform.release()}; Qt {qt}.  ")
         add(f"Date: {datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}.  ")
         add(f"Command: `{command}`" + (" (quick: fewer runs)" if self.quick else "") + ".  ")
-        add(f"Runs alternate the program and the reference; {warm} warm-up round, {counted} counted rounds. "
+        add(f"Each round runs every program once, starting one program further on than the round before; "
+            f"{warm} warm-up round, {counted} counted rounds. "
             "Figures are medians with the min–max of the counted runs; a ratio is the program's figure "
             "over the reference's in the same round, pair by pair.")
         add("")
