@@ -10,6 +10,7 @@ and (in a full run) writes them into bench/README.md between the figure markers.
 
 import argparse
 import datetime
+import glob
 import json
 import math
 import os
@@ -57,9 +58,8 @@ CALLGRIND_SHARES = [
     ("sound output (SoundOutput::SoundOutput)", "SoundOutput::SoundOutput("),
     ("  its stream fed at the server's requests (SoundOutput::onWritable)", "SoundOutput::onWritable("),
     ("PulseAudio client thread (pa_mainloop_run; runs on with the wall clock)", "pa_mainloop_run"),
-    ("reference window constructor", "(anonymous namespace)::Window::Window("),
-    ("  reference sound (decode + sink)", "(anonymous namespace)::Sound::Sound("),
-    ("default audio device (QMediaDevices::defaultAudioOutput)", "QMediaDevices::defaultAudioOutput("),
+    ("the reference's three cues decoded (decode)", "(anonymous namespace)::decode("),
+    ("the reference's stream fed at the server's requests (Sound::write)", "(anonymous namespace)::Sound::write("),
     ("painting (QWidgetRepaintManager::paintAndFlush)", "QWidgetRepaintManager::paintAndFlush("),
 ]
 
@@ -182,25 +182,38 @@ class Bench:
             for k, binary in binaries.items():
                 cwd = self.workdir(f"callgrind-{k}-{i}")
                 out = os.path.join(cwd, "callgrind.out")
-                command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", binary]
+                # A profile per thread (out-01 is the main thread's), so that the main thread is
+                # counted on its own too.
+                command = ["valgrind", "--tool=callgrind", "--separate-threads=yes", f"--callgrind-out-file={out}",
+                           binary]
                 jobs.append((k, i, out, subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                                                         stderr=subprocess.DEVNULL)))
         counts = {k: [] for k in binaries}
+        main_counts = {k: [] for k in binaries}
         shares = {}
         for k, i, out, process in jobs:
             process.wait(timeout=900)
-            total = None
-            with open(out) as f:
-                for line in f:
-                    if line.startswith("summary:") or line.startswith("totals:"):
-                        total = int(line.split()[1])
-            if total is None:
-                raise RuntimeError(f"no instruction count in {out}")
-            counts[k].append(total)
+            threads = sorted(glob.glob(glob.escape(out) + "-[0-9]*"))
+            totals = [self.callgrind_total(t) for t in threads]
+            if not totals or None in totals:
+                raise RuntimeError(f"no instruction count in {out}-*")
+            counts[k].append(sum(totals))
+            main_counts[k].append(totals[0])
             if i == 0:
-                shares[k] = self.callgrind_shares(out)
-                shares[k]["holding the font set-up"] = self.callers_holding(out, FONT_SETUP)
-        self.results["callgrind"] = {"counts": counts, "shares": shares}
+                shares[k] = {}
+                for thread in threads:
+                    for key, count in self.callgrind_shares(thread).items():
+                        shares[k][key] = shares[k].get(key, 0) + count
+                shares[k]["holding the font set-up"] = self.callers_holding(threads[0], FONT_SETUP)
+        self.results["callgrind"] = {"counts": counts, "main_counts": main_counts, "shares": shares}
+
+    @staticmethod
+    def callgrind_total(out):
+        with open(out) as f:
+            for line in f:
+                if line.startswith("summary:") or line.startswith("totals:"):
+                    return int(line.split()[1])
+        return None
 
     @staticmethod
     def callgrind_shares(out):
@@ -421,13 +434,19 @@ class Bench:
         ratio = median(counts["P"]) / median(counts["R"])
         add("### Instructions from exec to first paint (callgrind, builds that end after the first paint)")
         add("")
-        add("| program | instructions (Ir), each run | ratio to libpulse reference |")
-        add("|---|---|---|")
+        mains = cg["main_counts"]
+        main_ratio = median(mains["P"]) / median(mains["R"])
+        add("| program | instructions (Ir), all threads, each run | ratio to libpulse reference | "
+            "main thread only, each run | ratio to libpulse reference |")
+        add("|---|---|---|---|---|")
         for k in ("P", "R", "B"):
             each = ", ".join(f"{c / 1e6:.1f} M" for c in counts[k])
-            add(f"| {name[k]} | {each} | {median(counts[k]) / median(counts['R']):.2f} |")
+            each_main = ", ".join(f"{c / 1e6:.1f} M" for c in mains[k])
+            add(f"| {name[k]} | {each} | {median(counts[k]) / median(counts['R']):.2f} | "
+                f"{each_main} | {median(mains[k]) / median(mains['R']):.2f} |")
         add("")
-        add(f"Target ≤ {CALLGRIND_TARGET:.2f} × the libpulse reference: **{verdict(ratio, CALLGRIND_TARGET)}**.")
+        add(f"Target ≤ {CALLGRIND_TARGET:.2f} × the libpulse reference: all threads **{verdict(ratio, CALLGRIND_TARGET)}**; "
+            f"main thread **{verdict(main_ratio, CALLGRIND_TARGET)}**.")
         add("")
         self.report_shares(add, cg["shares"])
 
