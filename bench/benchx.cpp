@@ -21,13 +21,17 @@
 //       program's VmRSS and VmHWM and every Enter-to-verdict time.
 //   benchx calibrate [--clicks 10] [--source nullsink.monitor]
 //       plays clicks of its own through the sound server at known times while recording, to
-//       show how the recording's time scale relates to the sound server's playback clock.
+//       show how the recording's time scale relates to the sound server's playback clock;
+//       its stream has the program's settings, so the sink runs at the latency it has then.
 //
 // common: --cwd DIR  --answer-box X,Y,W,H (288,8,37,37)  --verdict-box X,Y,W,H (112,72,249,49)
 //         --key-9 X,Y (176,200: the centre of the keypad's 9)  --source nullsink.monitor
 //
 // The boxes are in the window's own coordinates: where the main window has its answer box
 // Text3 and its verdict box Text4, and where the reference has its line edit and label.
+
+// First: the sound layer's header brings Qt's, which must come before Xlib's macros.
+#include "cuestream.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -36,8 +40,10 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
+#include <pulse/context.h>
 #include <pulse/error.h>
-#include <pulse/simple.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -1011,9 +1017,123 @@ int runDrill(const Settings &s)
     return 0;
 }
 
-// Clicks played through the sound server by a stream of our own. Before each click the
-// stream's latency is asked for: the click is due to play at write time + latency on the
-// server's clock; the recording shows where the monitor has it on ours.
+// A playback stream with the program's own settings (cuestream.h), so that the sink runs at
+// the latency the program's stream sets. A threaded main loop feeds it silence at the
+// server's requests; click() appends a sound after what is queued.
+class ClickStream
+{
+public:
+    ClickStream()
+    {
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0)
+            fail("cannot start a PulseAudio main loop");
+        pa_threaded_mainloop_lock(m_loop);
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "benchx");
+        pa_context_set_state_callback(
+            m_context, [](pa_context *, void *self) { static_cast<ClickStream *>(self)->onContextState(); }, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            m_failed = true;
+        const int64_t deadline = now() + 5000 * kMs;
+        while (!m_ready && !m_failed && now() < deadline) {
+            pa_threaded_mainloop_unlock(m_loop);
+            usleep(2000);
+            pa_threaded_mainloop_lock(m_loop);
+        }
+        const bool ready = m_ready;
+        pa_threaded_mainloop_unlock(m_loop);
+        if (!ready)
+            fail(std::string("cannot open a playback stream: ") + pa_strerror(pa_context_errno(m_context)));
+    }
+
+    ClickStream(const ClickStream &) = delete;
+    ClickStream &operator=(const ClickStream &) = delete;
+
+    ~ClickStream()
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        if (m_stream) {
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+    struct Written
+    {
+        int64_t at = 0;  // when it was written
+        int64_t due = 0; // on the server's playback clock: write time + the stream's latency
+        double sinkLatencyMs = 0;
+        bool ok = false;
+    };
+
+    Written click(const std::vector<int16_t> &sound)
+    {
+        Written w;
+        pa_threaded_mainloop_lock(m_loop);
+        pa_usec_t latency = 0;
+        int negative = 0;
+        w.at = now();
+        if (pa_stream_get_latency(m_stream, &latency, &negative) == 0 && !negative) {
+            w.due = w.at + int64_t(latency) * 1000;
+            if (const pa_timing_info *timing = pa_stream_get_timing_info(m_stream))
+                w.sinkLatencyMs = double(timing->configured_sink_usec) / 1000.0;
+            w.ok = pa_stream_write(m_stream, sound.data(), sound.size() * 2, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+        return w;
+    }
+
+private:
+    void onContextState()
+    {
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
+            m_failed = true;
+        if (state != PA_CONTEXT_READY)
+            return;
+        const pa_sample_spec spec = CueStream::sampleSpec();
+        m_stream = pa_stream_new(m_context, "calibration clicks", &spec, nullptr);
+        pa_stream_set_state_callback(
+            m_stream,
+            [](pa_stream *stream, void *self) {
+                const pa_stream_state_t state = pa_stream_get_state(stream);
+                static_cast<ClickStream *>(self)->m_ready = state == PA_STREAM_READY;
+                if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
+                    static_cast<ClickStream *>(self)->m_failed = true;
+            },
+            this);
+        pa_stream_set_write_callback(
+            m_stream,
+            [](pa_stream *stream, size_t bytes, void *) {
+                const std::vector<char> silence(bytes, 0);
+                pa_stream_write(stream, silence.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE);
+            },
+            this);
+        const pa_buffer_attr attr = CueStream::bufferAttributes();
+        // Timing updates for the latency asked before each click; they change nothing of the sink's.
+        const auto flags =
+            pa_stream_flags_t(CueStream::Flags | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
+            m_failed = true;
+    }
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    bool m_ready = false;
+    bool m_failed = false;
+};
+
+// Clicks played through the sound server by a stream of our own with the program's settings.
+// Before each click the stream's latency is asked for: the click is due to play at write time
+// + latency on the server's clock; the recording shows where the monitor has it on ours.
 int runCalibrate(const Settings &s)
 {
     Recorder recorder;
@@ -1027,80 +1147,57 @@ int runCalibrate(const Settings &s)
         recorder.readAvailable();
     }
 
-    pa_sample_spec sampleFormat = {PA_SAMPLE_S16LE, kRate, 1};
-    pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = kRate / 100 * 2; // 10 ms, like the program's stream
-    attr.prebuf = uint32_t(-1);
-    attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(-1);
-    int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "benchx", PA_STREAM_PLAYBACK, nullptr, "calibration clicks",
-                                      &sampleFormat, nullptr, &attr, &error);
-    if (!stream)
-        fail(std::string("cannot open a playback stream: ") + pa_strerror(error));
-
-    struct Click
+    std::vector<ClickStream::Written> clicks;
     {
-        int64_t written;
-        int64_t due;
-    };
-    std::vector<Click> clicks;
-    std::atomic<bool> done = false;
-    std::thread writer([&] {
-        std::vector<int16_t> silence(88, 0); // 2 ms
-        std::vector<int16_t> click(441);     // 10 ms of a 1 kHz square wave, loud from its first sample
+        ClickStream stream;
+        std::vector<int16_t> click(441); // 10 ms of a 1 kHz square wave, loud from its first sample
         for (size_t i = 0; i < click.size(); ++i)
             click[i] = (i / 22) % 2 ? -16000 : 16000;
         std::mt19937 random(777);
         int64_t next = now() + 500 * kMs;
         while (int(clicks.size()) < s.clicks) {
             if (now() >= next) {
-                const int64_t written = now();
-                const pa_usec_t latency = pa_simple_get_latency(stream, &error);
-                pa_simple_write(stream, click.data(), click.size() * 2, &error);
-                clicks.push_back({written, written + int64_t(latency) * 1000});
+                clicks.push_back(stream.click(click));
                 next = now() + (300 + int64_t(random() % 50)) * kMs;
-            } else {
-                pa_simple_write(stream, silence.data(), silence.size() * 2, &error);
             }
+            pollfd fd = {recorder.fd(), POLLIN, 0};
+            poll(&fd, 1, 1);
+            recorder.readAvailable();
         }
-        for (int i = 0; i < 150; ++i)
-            pa_simple_write(stream, silence.data(), silence.size() * 2, &error);
-        pa_simple_drain(stream, &error);
-        done = true;
-    });
-    while (!done) {
-        pollfd fd = {recorder.fd(), POLLIN, 0};
-        poll(&fd, 1, 20);
-        recorder.readAvailable();
-    }
-    writer.join();
-    pa_simple_free(stream);
-    const int64_t until = now() + 200 * kMs;
-    while (now() < until) {
-        pollfd fd = {recorder.fd(), POLLIN, 0};
-        poll(&fd, 1, 20);
-        recorder.readAvailable();
+        // Everything queued played out before the stream goes.
+        const int64_t until = now() + 300 * kMs + int64_t(SoundOutput::QueueMs) * kMs;
+        while (now() < until) {
+            pollfd fd = {recorder.fd(), POLLIN, 0};
+            poll(&fd, 1, 20);
+            recorder.readAvailable();
+        }
     }
     recorder.stop();
 
-    std::vector<double> fromWrite, fromDue, lags;
+    std::vector<double> fromWrite, fromDue, lags, sinkLatencies;
     int missed = 0;
-    for (const Click &click : clicks) {
-        lags.push_back(recorder.lagMsAt(click.written));
-        const int64_t at = recorder.sampleAt(click.written);
+    for (const ClickStream::Written &click : clicks) {
+        if (!click.ok) {
+            ++missed;
+            continue;
+        }
+        sinkLatencies.push_back(click.sinkLatencyMs);
+        lags.push_back(recorder.lagMsAt(click.due));
+        const int64_t at = recorder.sampleAt(click.due);
         const int64_t loud = recorder.firstLoud(at - kRate / 20, at + kRate / 5);
         if (loud < 0) {
             ++missed;
             continue;
         }
-        fromWrite.push_back(ms(recorder.timeOf(loud, click.written) - click.written));
-        fromDue.push_back(ms(recorder.timeOf(loud, click.written) - click.due));
+        fromWrite.push_back(ms(recorder.timeOf(loud, click.due) - click.at));
+        fromDue.push_back(ms(recorder.timeOf(loud, click.due) - click.due));
     }
-    std::printf("{\"mode\": \"calibrate\", \"recording_lag_ms\": %.3f, \"missed\": %d, \"write_to_monitor_ms\": %s, "
-                "\"due_to_monitor_ms\": %s}\n",
-                lags.empty() ? 0.0 : (std::sort(lags.begin(), lags.end()), lags[lags.size() / 2]), missed,
+    auto middle = [](std::vector<double> v) {
+        return v.empty() ? 0.0 : (std::sort(v.begin(), v.end()), v[v.size() / 2]);
+    };
+    std::printf("{\"mode\": \"calibrate\", \"queue_ms\": %d, \"request_ms\": %d, \"recording_lag_ms\": %.3f, "
+                "\"sink_latency_ms\": %.3f, \"missed\": %d, \"write_to_monitor_ms\": %s, \"due_to_monitor_ms\": %s}\n",
+                SoundOutput::QueueMs, SoundOutput::RequestMs, middle(lags), middle(sinkLatencies), missed,
                 json(fromWrite).c_str(), json(fromDue).c_str());
     return 0;
 }

@@ -4,11 +4,17 @@
 // answer box and its keypad, so that the same X client can drive both. Enter in the line
 // edit writes a verdict into the label and clears the line edit; a button adds its digit.
 //
-// Built twice. Without REFERENCE_MULTIMEDIA it is Widgets alone. With it, it also does what
-// the program does for sound: decodes the three cues from sound/ with libsndfile at start,
-// opens one push-mode QAudioSink (44100 Hz mono, 16 bit, 10 ms of buffer) that a 3 ms
-// precise timer keeps fed with silence or the playing cue, plays the start cue at once and
-// the wrong-answer cue at every Enter (a cue still playing is not restarted).
+// Built twice. Without REFERENCE_PULSE it is Widgets alone. With it, it also does what the
+// program does for sound, in the plainest way: it decodes the three cues from sound/ with
+// libsndfile at start and opens one libpulse playback stream with the program's settings
+// (bench/cuestream.h: the mix format, SoundOutput::QueueMs queued, requests of
+// SoundOutput::RequestMs, early requests), fed from a threaded main loop at the server's
+// requests with silence or the playing cue. It plays the start cue at once and the
+// wrong-answer cue at every Enter (a cue still playing is not restarted). A cue asked for
+// while only silence is queued is written over that silence from the point the server is
+// playing (PA_SEEK_RELATIVE_ON_READ), as the program does; otherwise it follows what is
+// queued. With REFERENCE_APPEND set, every cue simply follows what is queued, to show what
+// writing over the queue saves.
 
 #include <QApplication>
 #include <QLabel>
@@ -17,29 +23,29 @@
 #include <QRandomGenerator>
 #include <QWidget>
 
-#ifdef REFERENCE_MULTIMEDIA
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QFile>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QTimer>
+#ifdef REFERENCE_PULSE
+#include "cuestream.h"
 
+#include <QFile>
+
+#include <pulse/context.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <vector>
 #endif
 
 namespace {
 
-#ifdef REFERENCE_MULTIMEDIA
+#ifdef REFERENCE_PULSE
 
-std::vector<qint16> decode(const QString &path)
+std::vector<int16_t> decode(const QString &path)
 {
-    std::vector<qint16> samples;
+    std::vector<int16_t> samples;
     SF_INFO info = {};
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     if (!file)
@@ -57,68 +63,131 @@ std::vector<qint16> decode(const QString &path)
     return samples;
 }
 
-class Sound : public QObject
+class Sound
 {
 public:
     enum Cue { Start, Right, Wrong };
 
     Sound()
+        : m_append(qEnvironmentVariableIsSet("REFERENCE_APPEND"))
     {
         m_cues[Start] = decode(QStringLiteral("sound/hello.wav"));
         m_cues[Right] = decode(QStringLiteral("sound/Good.wav"));
         m_cues[Wrong] = decode(QStringLiteral("sound/bum.wav"));
 
-        QAudioFormat format;
-        format.setSampleRate(44100);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), format, this);
-        // 10 ms of mono 16-bit, as the program asks for; REFERENCE_BUFFER_MS tries others.
-        const int bufferMs = qEnvironmentVariableIntValue("REFERENCE_BUFFER_MS");
-        m_sink->setBufferSize(44100 * (bufferMs > 0 ? bufferMs : 10) / 1000 * 2);
-        m_device = m_sink->start();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(3);
-        connect(&m_timer, &QTimer::timeout, this, [this] { feed(); });
-        m_timer.start();
+        m_loop = pa_threaded_mainloop_new();
+        if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "reference");
+        pa_context_set_state_callback(
+            m_context, [](pa_context *, void *self) { static_cast<Sound *>(self)->onContextState(); }, this);
+        pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+    Sound(const Sound &) = delete;
+    Sound &operator=(const Sound &) = delete;
+
+    ~Sound()
+    {
+        if (!m_loop)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        if (m_stream) {
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
     }
 
     void play(Cue cue)
     {
-        if (m_playing >= 0)
+        if (!m_loop)
             return;
-        m_playing = cue;
-        m_position = 0;
-        feed();
+        pa_threaded_mainloop_lock(m_loop);
+        if (m_playing < 0) {
+            m_playing = cue;
+            m_position = 0;
+            // Only silence queued: the cue replaces it from the point the server is playing.
+            if (!m_append && m_ready && m_silenceWritten >= m_queueFrames)
+                write(m_queueFrames, PA_SEEK_RELATIVE_ON_READ);
+        }
+        pa_threaded_mainloop_unlock(m_loop);
     }
 
 private:
-    void feed()
+    // These run in the sound thread, or with its lock held.
+    void onContextState()
     {
-        if (!m_device)
+        if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
             return;
-        const qsizetype frames = m_sink->bytesFree() / 2;
-        if (frames <= 0)
-            return;
-        m_block.assign(size_t(frames), 0);
-        if (m_playing >= 0) {
-            const std::vector<qint16> &cue = m_cues[size_t(m_playing)];
-            const qsizetype count = std::min<qsizetype>(frames, qsizetype(cue.size()) - m_position);
-            std::copy_n(cue.begin() + m_position, count, m_block.begin());
-            m_position += count;
-            if (m_position >= qsizetype(cue.size()))
-                m_playing = -1;
-        }
-        m_device->write(reinterpret_cast<const char *>(m_block.data()), frames * 2);
+        const pa_sample_spec spec = CueStream::sampleSpec();
+        m_stream = pa_stream_new(m_context, "cues", &spec, nullptr);
+        pa_stream_set_state_callback(
+            m_stream, [](pa_stream *, void *self) { static_cast<Sound *>(self)->onStreamState(); }, this);
+        pa_stream_set_write_callback(
+            m_stream,
+            [](pa_stream *, size_t bytes, void *self) {
+                static_cast<Sound *>(self)->write(int64_t(bytes / MixFormat::BytesPerFrame), PA_SEEK_RELATIVE);
+            },
+            this);
+        const pa_buffer_attr attr = CueStream::bufferAttributes();
+        pa_stream_connect_playback(m_stream, nullptr, &attr, CueStream::Flags, nullptr, nullptr);
     }
 
-    std::array<std::vector<qint16>, 3> m_cues;
-    QAudioSink *m_sink = nullptr;
-    QIODevice *m_device = nullptr;
-    QTimer m_timer;
-    std::vector<qint16> m_block;
+    void onStreamState()
+    {
+        if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
+            return;
+        if (const pa_buffer_attr *attr = pa_stream_get_buffer_attr(m_stream))
+            m_queueFrames = int64_t(attr->tlength / MixFormat::BytesPerFrame);
+        m_ready = true;
+    }
+
+    // Writes frames of the playing cue, then silence.
+    void write(int64_t frames, pa_seek_mode_t seek)
+    {
+        if (frames <= 0 || !m_stream)
+            return;
+        m_block.assign(size_t(frames), 0);
+        int64_t filled = 0;
+        if (m_playing >= 0) {
+            const std::vector<int16_t> &cue = m_cues[size_t(m_playing)];
+            filled = std::min(frames, int64_t(cue.size()) - m_position);
+            std::copy_n(cue.begin() + m_position, filled, m_block.begin());
+            m_position += filled;
+            if (m_position >= int64_t(cue.size()))
+                m_playing = -1;
+        }
+        if (filled > 0)
+            m_silenceWritten = frames - filled;
+        else if (seek == PA_SEEK_RELATIVE)
+            m_silenceWritten += frames;
+        else
+            m_silenceWritten = frames;
+        pa_stream_write(m_stream, m_block.data(), size_t(frames) * MixFormat::BytesPerFrame, nullptr, 0, seek);
+    }
+
+    const bool m_append;
+    std::array<std::vector<int16_t>, 3> m_cues;
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    bool m_ready = false;
+    int64_t m_queueFrames = 0;
+    // Silence written since the last frame of a cue: once it is as long as the queue, only
+    // silence is queued.
+    int64_t m_silenceWritten = 0;
+    std::vector<int16_t> m_block;
     int m_playing = -1;
-    qsizetype m_position = 0;
+    int64_t m_position = 0;
 };
 
 #endif
@@ -152,7 +221,7 @@ public:
 
         newQuestion();
         m_answer->setFocus();
-#ifdef REFERENCE_MULTIMEDIA
+#ifdef REFERENCE_PULSE
         m_sound.play(Sound::Start);
 #endif
     }
@@ -173,7 +242,7 @@ private:
         m_verdict->setText(
             right ? QStringLiteral("%1. Правильно!").arg(m_answers)
                   : QStringLiteral("%1. Неправильно! %2 x %3 = %4").arg(m_answers).arg(m_a).arg(m_b).arg(m_a * m_b));
-#ifdef REFERENCE_MULTIMEDIA
+#ifdef REFERENCE_PULSE
         m_sound.play(right ? Sound::Right : Sound::Wrong);
 #endif
         m_answer->clear();
@@ -181,7 +250,7 @@ private:
         m_b = QRandomGenerator::global()->bounded(2, 9);
     }
 
-#ifdef REFERENCE_MULTIMEDIA
+#ifdef REFERENCE_PULSE
     Sound m_sound;
 #endif
     QLabel *m_verdict = nullptr;

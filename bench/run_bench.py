@@ -10,6 +10,7 @@ and (in a full run) writes them into bench/README.md between the figure markers.
 
 import argparse
 import datetime
+import glob
 import json
 import math
 import os
@@ -27,20 +28,25 @@ ROOT = os.path.dirname(HERE)
 BEGIN = "<!-- figures: written by ./bench.sh, everything up to the end marker is replaced -->"
 END = "<!-- end of figures -->"
 
-FIRST_PAINT_TARGET = 1.10
-CALLGRIND_TARGET = 1.10
-MEMORY_TARGET = 1.10
+# The ratios are to the reference with Widgets + libpulse.
+FIRST_PAINT_TARGET = 1.00
+CALLGRIND_TARGET = 0.97
+MEMORY_TARGET = 1.03
+RESPONSE_RATIO_TARGET = 1.20
 RESPONSE_MEDIAN_TARGET = 16.7
 RESPONSE_P99_TARGET = 33.3
 ONSET_TARGET = 3.0
 CUE_RUN_MINUTES = 10
 
+FONT_SETUP = "QFontconfigDatabase::populateFontDatabase("
 # Inclusive instruction counts picked out of callgrind's profile: what the start-up is made of.
 CALLGRIND_SHARES = [
     ("dynamic loader (_dl_start: loading and relocating the libraries)", "_dl_start"),
     ("QApplication constructor (platform plugin, X connection)", "QApplication::QApplication("),
-    ("font matching (QFontDatabasePrivate::findFont, includes the set-up below)", "QFontDatabasePrivate::findFont("),
-    ("  font database set-up (QFontconfigDatabase::populateFontDatabase)", "QFontconfigDatabase::populateFontDatabase("),
+    # Runs once, wherever the font database is first needed; the rows it runs inside show it apart.
+    ("font database set-up (QFontconfigDatabase::populateFontDatabase, once a run)", FONT_SETUP),
+    ("font matching (QFontDatabasePrivate::findFont)", "QFontDatabasePrivate::findFont("),
+    ("the font families listed (QFontDatabase::families)", "QFontDatabase::families("),
     ("text layout (QTextLine::layout_helper)", "QTextLine::layout_helper("),
     ("Qt's translations (QTranslator::load)", "QTranslator::load("),
     ("installFontSubstitutes", "installFontSubstitutes("),
@@ -52,9 +58,8 @@ CALLGRIND_SHARES = [
     ("sound output (SoundOutput::SoundOutput)", "SoundOutput::SoundOutput("),
     ("  its stream fed at the server's requests (SoundOutput::onWritable)", "SoundOutput::onWritable("),
     ("PulseAudio client thread (pa_mainloop_run; runs on with the wall clock)", "pa_mainloop_run"),
-    ("reference window constructor", "(anonymous namespace)::Window::Window("),
-    ("  reference sound (decode + sink)", "(anonymous namespace)::Sound::Sound("),
-    ("default audio device (QMediaDevices::defaultAudioOutput)", "QMediaDevices::defaultAudioOutput("),
+    ("the reference's three cues decoded (decode)", "(anonymous namespace)::decode("),
+    ("the reference's stream fed at the server's requests (Sound::write)", "(anonymous namespace)::Sound::write("),
     ("painting (QWidgetRepaintManager::paintAndFlush)", "QWidgetRepaintManager::paintAndFlush("),
 ]
 
@@ -106,7 +111,9 @@ class Bench:
         self.benchx = os.path.join(self.build, "bench", "benchx")
         self.programs = {
             "P": ("tsifrokhod", os.path.join(self.build, "tsifrokhod")),
-            "M": ("reference, Widgets + Multimedia", os.path.join(self.build, "bench", "reference_multimedia")),
+            # The fair reference: decodes the cues and opens a libpulse stream with the program's
+            # settings. Every target is against it; "B" is the floor.
+            "R": ("reference, Widgets + libpulse", os.path.join(self.build, "bench", "reference_pulse")),
             "B": ("reference, Widgets only", os.path.join(self.build, "bench", "reference_bare")),
             # The same program with the benchmark hooks (bench/reportunderruns.cpp): it writes
             # its sound stream's underruns into $TSIFROKHOD_BENCH_UNDERRUNS when benchx ends it.
@@ -145,14 +152,21 @@ class Bench:
     def rounds(self):
         return (1, 3) if self.quick else (1, 10)
 
+    @staticmethod
+    def rotated(order, round_number):
+        """The programs of one round, started one place further on each round, so that none
+        always runs first, or always right after the same other one."""
+        shift = round_number % len(order)
+        return order[shift:] + order[:shift]
+
     # First paint and peak memory, in the same runs.
     def startup(self):
         warm, counted = self.rounds()
-        order = ["P", "M", "B"]
+        order = ["P", "R", "B"]
         runs = {k: [] for k in order}
         dirs = {k: self.workdir("startup-" + k) for k in order}
         for r in range(warm + counted):
-            for k in order:
+            for k in self.rotated(order, r):
                 result = self.benchx_run("startup", k, dirs[k], ["--hold-ms", "1000"])
                 if r >= warm:
                     runs[k].append(result)
@@ -162,30 +176,44 @@ class Bench:
     def callgrind(self):
         repeats = 1 if self.quick else 2
         jobs = []
-        binaries = {"P": self.firstpaint_build, "M": self.programs["M"][1], "B": self.programs["B"][1]}
+        binaries = {"P": self.firstpaint_build, "R": self.programs["R"][1], "B": self.programs["B"][1]}
         env = dict(os.environ, TSIFROKHOD_BENCH_EXIT_AFTER_PAINT="1")
         for i in range(repeats):
             for k, binary in binaries.items():
                 cwd = self.workdir(f"callgrind-{k}-{i}")
                 out = os.path.join(cwd, "callgrind.out")
-                command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", binary]
+                # A profile per thread (out-01 is the main thread's), so that the main thread is
+                # counted on its own too.
+                command = ["valgrind", "--tool=callgrind", "--separate-threads=yes", f"--callgrind-out-file={out}",
+                           binary]
                 jobs.append((k, i, out, subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.DEVNULL,
                                                         stderr=subprocess.DEVNULL)))
         counts = {k: [] for k in binaries}
+        main_counts = {k: [] for k in binaries}
         shares = {}
         for k, i, out, process in jobs:
             process.wait(timeout=900)
-            total = None
-            with open(out) as f:
-                for line in f:
-                    if line.startswith("summary:") or line.startswith("totals:"):
-                        total = int(line.split()[1])
-            if total is None:
-                raise RuntimeError(f"no instruction count in {out}")
-            counts[k].append(total)
+            threads = sorted(glob.glob(glob.escape(out) + "-[0-9]*"))
+            totals = [self.callgrind_total(t) for t in threads]
+            if not totals or None in totals:
+                raise RuntimeError(f"no instruction count in {out}-*")
+            counts[k].append(sum(totals))
+            main_counts[k].append(totals[0])
             if i == 0:
-                shares[k] = self.callgrind_shares(out)
-        self.results["callgrind"] = {"counts": counts, "shares": shares}
+                shares[k] = {}
+                for thread in threads:
+                    for key, count in self.callgrind_shares(thread).items():
+                        shares[k][key] = shares[k].get(key, 0) + count
+                shares[k]["holding the font set-up"] = self.callers_holding(threads[0], FONT_SETUP)
+        self.results["callgrind"] = {"counts": counts, "main_counts": main_counts, "shares": shares}
+
+    @staticmethod
+    def callgrind_total(out):
+        with open(out) as f:
+            for line in f:
+                if line.startswith("summary:") or line.startswith("totals:"):
+                    return int(line.split()[1])
+        return None
 
     @staticmethod
     def callgrind_shares(out):
@@ -205,15 +233,52 @@ class Bench:
                     found[name] = max(found.get(name, 0), count)
         return found
 
+    @staticmethod
+    def callers_holding(out, name):
+        """The rows of CALLGRIND_SHARES that the function `name` runs inside (it runs once): its
+        callers up the call tree, through the calls that carry its whole cost."""
+        annotate = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--tree=caller", "--threshold=100", out],
+                                  capture_output=True, text=True).stdout
+        pattern = re.compile(r"^\s*([\d,]+) \(\s*[\d.]+%\)\s+([<*])\s+(.*)$")
+        callers = {}  # function -> [(caller, cost of its calls to it)]
+        pending = []
+        for line in annotate.splitlines():
+            m = pattern.match(line)
+            if not m:
+                pending = []
+                continue
+            text = re.sub(r"(\s+\(\d+x\))?(\s+\[[^]]*\])?$", "", m.group(3))
+            function = text.split(":", 1)[1] if ":" in text else text
+            if m.group(2) == "<":
+                pending.append((function, int(m.group(1).replace(",", ""))))
+            else:
+                # One function may have a block per source file its code comes from.
+                callers.setdefault(function, []).extend(pending)
+                pending = []
+        start = next((f for f in callers if f.startswith(name)), None)
+        if start is None:
+            return []
+        own = dict(callers.get(start, []))
+        cost = sum(own.values())
+        holding, todo = set(), [start]
+        while todo:
+            function = todo.pop()
+            for caller, carried in callers.get(function, []):
+                if carried >= 0.99 * cost and caller not in holding:
+                    holding.add(caller)
+                    todo.append(caller)
+        return [key for _, key in CALLGRIND_SHARES
+                if key != name and any(f.startswith(key) for f in holding)]
+
     # Enter to the verdict painted.
     def response(self):
         warm, counted = self.rounds()
         answers = 30 if self.quick else 100
-        order = ["P", "M"]
+        order = ["P", "R"]
         runs = {k: [] for k in order}
         dirs = {k: self.workdir("response-" + k) for k in order}
         for r in range(warm + counted):
-            for k in order:
+            for k in self.rotated(order, r):
                 result = self.benchx_run("response", k, dirs[k], ["--answers", str(answers)])
                 if r >= warm:
                     runs[k].append(result)
@@ -224,25 +289,22 @@ class Bench:
         warm, counted = self.rounds()
         cues = 5 if self.quick else 10
         calibrations = [self.calibrate()]
-        order = ["P", "M"]
+        order = ["P", "R"]
         runs = {k: [] for k in order}
         dirs = {k: self.workdir("onset-" + k) for k in order}
         extra = ["--cues", str(cues), "--gap-ms", "450"]
         for r in range(warm + counted):
-            for k in order:
+            for k in self.rotated(order, r):
                 result = self.benchx_run("onset", k, dirs[k], extra)
                 if r >= warm:
                     runs[k].append(result)
-        # What the stream's buffer does to the onset: the reference with other buffer sizes.
-        buffers = {}
-        for buffer_ms in (5, 20):
-            env = dict(os.environ, REFERENCE_BUFFER_MS=str(buffer_ms))
-            onsets = []
-            for _ in range(1 if self.quick else 2):
-                onsets += self.benchx_run("onset", "M", dirs["M"], extra, env=env)["onset_ms"]
-            buffers[buffer_ms] = onsets
+        # What writing a cue over the queued silence saves: the reference appending it instead.
+        env = dict(os.environ, REFERENCE_APPEND="1")
+        appended = []
+        for _ in range(1 if self.quick else 2):
+            appended += self.benchx_run("onset", "R", dirs["R"], extra, env=env)["onset_ms"]
         calibrations.append(self.calibrate())
-        self.results["onset"] = {"cues": cues, "runs": runs, "calibrations": calibrations, "buffers": buffers}
+        self.results["onset"] = {"cues": cues, "runs": runs, "calibrations": calibrations, "appended": appended}
 
     def calibrate(self):
         done = subprocess.run([self.benchx, "calibrate", "--clicks", "10" if self.quick else "20"],
@@ -268,7 +330,7 @@ class Bench:
         block = checks // 10
         blocks = {}
         underruns = {}
-        for k in ("P", "M"):
+        for k in ("P", "R"):
             cwd = self.workdir("drill-" + k, "255,1,1,1,0")
             extra = ["--checks", str(checks), "--block", str(block)]
             if k == "P":
@@ -282,18 +344,47 @@ class Bench:
         minutes = 1 if self.quick else CUE_RUN_MINUTES
         workers = os.cpu_count() or 1
         cwd = self.workdir("cues", "255,1,1,1,0")
-        stress = subprocess.Popen(["stress-ng", "--cpu", str(workers), "--quiet"], stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
+        base = {"workers": workers, "minutes": minutes}
+        try:
+            stress = subprocess.Popen(["stress-ng", "--cpu", str(workers), "--quiet"], stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        except OSError as error:
+            self.results["cue_run"] = dict(base, no_load=f"stress-ng could not be started: {error.strerror}")
+            return
         try:
             time.sleep(2)  # every worker running
+            running = self.load_workers(stress)
+            if not running:
+                status = stress.poll()
+                why = f"stress-ng ended with status {status}" if status is not None else "stress-ng runs no worker"
+                self.results["cue_run"] = dict(base, no_load=why)
+                return
             result, underruns = self.with_underruns("cues", cwd, ["--minutes", str(minutes), "--gap-ms", "450"])
+            left = self.load_workers(stress)
         finally:
             stress.terminate()
             stress.wait(timeout=60)
-        result["underruns"] = underruns
-        result["workers"] = workers
-        result["minutes"] = minutes
+        result.update(base, underruns=underruns, load_at_start=running, load_at_end=left)
         self.results["cue_run"] = result
+
+    @staticmethod
+    def load_workers(stress):
+        """How many worker processes the load generator runs (0 once it has ended)."""
+        if stress.poll() is not None:
+            return 0
+        count = 0
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    # pid (comm) state ppid ...: the name may hold blanks, the fields after it do not
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[1]) == stress.pid:
+                count += 1
+        return count
 
     # The report.
     def report(self, command):
@@ -313,7 +404,8 @@ class Bench:
             f"{cpu}; {platform.system()} {platform.release()}; Qt {qt}.  ")
         add(f"Date: {datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}.  ")
         add(f"Command: `{command}`" + (" (quick: fewer runs)" if self.quick else "") + ".  ")
-        add(f"Runs alternate the program and the reference; {warm} warm-up round, {counted} counted rounds. "
+        add(f"Each round runs every program once, starting one program further on than the round before; "
+            f"{warm} warm-up round, {counted} counted rounds. "
             "Figures are medians with the min–max of the counted runs; a ratio is the program's figure "
             "over the reference's in the same round, pair by pair.")
         add("")
@@ -321,57 +413,54 @@ class Bench:
         runs = self.results["startup"]
         paint = {k: [r["first_paint_ms"] for r in v] for k, v in runs.items()}
         hwm = {k: [r["hwm_kb"] / 1024.0 for r in v] for k, v in runs.items()}
-        paint_ratio = [p / m for p, m in zip(paint["P"], paint["M"])]
-        hwm_ratio = [p / m for p, m in zip(hwm["P"], hwm["M"])]
+        paint_ratio = [p / m for p, m in zip(paint["P"], paint["R"])]
+        hwm_ratio = [p / m for p, m in zip(hwm["P"], hwm["R"])]
         add("### Time to first paint (exec → first damage of the window after it is mapped)")
         add("")
-        add("| program | median ms | min–max ms | ratio to Multimedia reference, median (min–max) |")
+        add("| program | median ms | min–max ms | ratio to libpulse reference, median (min–max) |")
         add("|---|---|---|---|")
-        for k in ("P", "M", "B"):
-            ratios = [p / m for p, m in zip(paint[k], paint["M"])]
+        for k in ("P", "R", "B"):
+            ratios = [p / m for p, m in zip(paint[k], paint["R"])]
             add(f"| {name[k]} | {median(paint[k]):.1f} | {span(paint[k])} | "
                 f"{median(ratios):.2f} ({span(ratios, 2)}) |")
         add("")
-        add("Pair by pair (tsifrokhod / Multimedia reference): " + ", ".join(f"{x:.2f}" for x in paint_ratio) + ".")
+        add("Pair by pair (tsifrokhod / libpulse reference): " + ", ".join(f"{x:.2f}" for x in paint_ratio) + ".")
         add("")
-        add(f"Target ≤ {FIRST_PAINT_TARGET:.2f} × the Multimedia reference: **{verdict(median(paint_ratio), FIRST_PAINT_TARGET)}**.")
+        add(f"Target ≤ {FIRST_PAINT_TARGET:.2f} × the libpulse reference: **{verdict(median(paint_ratio), FIRST_PAINT_TARGET)}**.")
         add("")
 
         cg = self.results["callgrind"]
         counts = cg["counts"]
-        ratio = median(counts["P"]) / median(counts["M"])
+        ratio = median(counts["P"]) / median(counts["R"])
         add("### Instructions from exec to first paint (callgrind, builds that end after the first paint)")
         add("")
-        add("| program | instructions (Ir), each run | ratio to Multimedia reference |")
-        add("|---|---|---|")
-        for k in ("P", "M", "B"):
+        mains = cg["main_counts"]
+        main_ratio = median(mains["P"]) / median(mains["R"])
+        add("| program | instructions (Ir), all threads, each run | ratio to libpulse reference | "
+            "main thread only, each run | ratio to libpulse reference |")
+        add("|---|---|---|---|---|")
+        for k in ("P", "R", "B"):
             each = ", ".join(f"{c / 1e6:.1f} M" for c in counts[k])
-            add(f"| {name[k]} | {each} | {median(counts[k]) / median(counts['M']):.2f} |")
+            each_main = ", ".join(f"{c / 1e6:.1f} M" for c in mains[k])
+            add(f"| {name[k]} | {each} | {median(counts[k]) / median(counts['R']):.2f} | "
+                f"{each_main} | {median(mains[k]) / median(mains['R']):.2f} |")
         add("")
-        add(f"Target ≤ {CALLGRIND_TARGET:.2f} × the Multimedia reference: **{verdict(ratio, CALLGRIND_TARGET)}**.")
+        add(f"Target ≤ {CALLGRIND_TARGET:.2f} × the libpulse reference: all threads **{verdict(ratio, CALLGRIND_TARGET)}**; "
+            f"main thread **{verdict(main_ratio, CALLGRIND_TARGET)}**.")
         add("")
-        add("Where the instructions go (inclusive counts, millions; the rows nest, so they do not add up):")
-        add("")
-        add(f"| where | {name['P']} | {name['M']} | {name['B']} |")
-        add("|---|---|---|---|")
-        for label, key in CALLGRIND_SHARES:
-            row = [cg["shares"].get(k, {}).get(key) for k in ("P", "M", "B")]
-            if not any(row):
-                continue
-            add(f"| {label} | " + " | ".join(f"{v / 1e6:.1f}" if v else "–" for v in row) + " |")
-        add("")
+        self.report_shares(add, cg["shares"])
 
         add("### Peak memory (VmHWM one second after the first paint)")
         add("")
-        add("| program | median MiB | min–max MiB | ratio to Multimedia reference, median (min–max) |")
+        add("| program | median MiB | min–max MiB | ratio to libpulse reference, median (min–max) |")
         add("|---|---|---|---|")
-        for k in ("P", "M", "B"):
-            ratios = [p / m for p, m in zip(hwm[k], hwm["M"])]
+        for k in ("P", "R", "B"):
+            ratios = [p / m for p, m in zip(hwm[k], hwm["R"])]
             add(f"| {name[k]} | {median(hwm[k]):.1f} | {span(hwm[k])} | {median(ratios):.3f} ({span(ratios, 3)}) |")
         add("")
-        add("Pair by pair (tsifrokhod / Multimedia reference): " + ", ".join(f"{x:.3f}" for x in hwm_ratio) + ".")
+        add("Pair by pair (tsifrokhod / libpulse reference): " + ", ".join(f"{x:.3f}" for x in hwm_ratio) + ".")
         add("")
-        add(f"Target ≤ {MEMORY_TARGET:.2f} × the Multimedia reference: **{verdict(median(hwm_ratio), MEMORY_TARGET)}**.")
+        add(f"Target ≤ {MEMORY_TARGET:.2f} × the libpulse reference: **{verdict(median(hwm_ratio), MEMORY_TARGET)}**.")
         add("")
 
         resp = self.results["response"]
@@ -382,78 +471,30 @@ class Bench:
         add("|---|---|---|---|---|---|---|")
         pooled = {}
         run_medians = {}
-        for k in ("P", "M"):
+        for k in ("P", "R"):
             pooled[k] = [x for r in resp["runs"][k] for x in r["latency_ms"]]
             run_medians[k] = [median(r["latency_ms"]) for r in resp["runs"][k]]
-        for k in ("P", "M"):
-            ratios = [p / m for p, m in zip(run_medians[k], run_medians["M"])]
+        for k in ("P", "R"):
+            ratios = [p / m for p, m in zip(run_medians[k], run_medians["R"])]
             timeouts = sum(r["timeouts"] for r in resp["runs"][k])
             add(f"| {name[k]} | {median(pooled[k]):.2f} | {percentile(pooled[k], 99):.2f} | {max(pooled[k]):.2f} | "
                 f"{span(run_medians[k], 2)} | {median(ratios):.2f} ({span(ratios, 2)}) | {timeouts} |")
         add("")
         add(f"Targets: median < {RESPONSE_MEDIAN_TARGET} ms: **{verdict_ms(median(pooled['P']), RESPONSE_MEDIAN_TARGET)}**; "
-            f"p99 < {RESPONSE_P99_TARGET} ms: **{verdict_ms(percentile(pooled['P'], 99), RESPONSE_P99_TARGET)}**.")
+            f"p99 < {RESPONSE_P99_TARGET} ms: **{verdict_ms(percentile(pooled['P'], 99), RESPONSE_P99_TARGET)}**; "
+            f"median ≤ {RESPONSE_RATIO_TARGET:.2f} × the libpulse reference's: "
+            f"**{verdict(median(pooled['P']) / median(pooled['R']), RESPONSE_RATIO_TARGET)}**.")
         add("")
 
-        on = self.results["onset"]
-        cals = on["calibrations"]
-        ahead = -median([x for c in cals for x in c["due_to_monitor_ms"]])
-        add(f"### Cue onset: Enter → the first sample of the wrong-answer cue in the monitor's recording, "
-            f"{on['cues']} cues a run")
-        add("")
-        add("| program | median ms | min–max ms | run medians min–max ms | ratio of run medians, median (min–max) | "
-            "on the server's playback clock, median ms | missed / noisy |")
-        add("|---|---|---|---|---|---|---|")
-        onsets = {}
-        on_medians = {}
-        for k in ("P", "M"):
-            onsets[k] = [x for r in on["runs"][k] for x in r["onset_ms"]]
-            on_medians[k] = [median(r["onset_ms"]) for r in on["runs"][k]]
-        for k in ("P", "M"):
-            ratios = [p / m for p, m in zip(on_medians[k], on_medians["M"])]
-            missed = sum(r["missed"] for r in on["runs"][k])
-            noisy = sum(r["noisy"] for r in on["runs"][k])
-            add(f"| {name[k]} | {median(onsets[k]):.2f} | {span(onsets[k], 2)} | {span(on_medians[k], 2)} | "
-                f"{median(ratios):.2f} ({span(ratios, 2)}) | {median(onsets[k]) + ahead:.2f} | {missed} / {noisy} |")
-        for buffer_ms, values in on["buffers"].items():
-            add(f"| reference, {buffer_ms} ms buffer instead of 10 | {median(values):.2f} | {span(values, 2)} | – | – | "
-                f"{median(values) + ahead:.2f} | – |")
-        add("")
-        writes = [median(c["write_to_monitor_ms"]) for c in cals]
-        aheads = [-median(c["due_to_monitor_ms"]) for c in cals]
-        add(f"Calibration, before and after the runs above: clicks of benchx's own, written into a 10 ms PulseAudio "
-            f"stream at known times, show in the recording {' and '.join(f'{w:.2f}' for w in writes)} ms (medians) "
-            f"after they were written, and {' and '.join(f'{a:.2f}' for a in aheads)} ms before the server's "
-            f"playback clock has them due (write time + the latency the stream reports). The column \"on the "
-            f"server's playback clock\" adds the median of all those, {ahead:.2f} ms: when a device with this "
-            f"sink's latency would sound the cue. The cue's own lead-in (its first sample above −40 dBFS in the "
-            f"file, {on['runs']['P'][0]['cue_lead_ms']:.3f} ms) is subtracted throughout.")
-        add("")
-        add(f"Target median ≤ {ONSET_TARGET:.0f} ms: at the monitor **{verdict_ms(median(onsets['P']), ONSET_TARGET)}**; "
-            f"on the playback clock **{verdict_ms(median(onsets['P']) + ahead, ONSET_TARGET)}**.")
-        add("")
-
-        cr = self.results["cue_run"]
-        add(f"### {cr['minutes']} minute{'s' if cr['minutes'] != 1 else ''} of cues under load (`stress-ng --cpu {cr['workers']}`; 9, 9, Enter every "
-            f"450–500 ms, each wrong-answer cue in silence; option.dat `255,1,1,1,0`)")
-        add("")
-        add("| cues | underruns | missed | cues not recorded whole | samples off | longest run off, ms | "
-            "onset median ms | onset p99 ms | onset max ms |")
-        add("|---|---|---|---|---|---|---|---|---|")
-        add(f"| {cr['cues']} | {cr['underruns']} | {cr['missed']} | {cr['damaged']} | {cr['differing_samples']} | "
-            f"{cr['longest_run_ms']:.2f} | {median(cr['onset_ms']):.2f} | {percentile(cr['onset_ms'], 99):.2f} | "
-            f"{max(cr['onset_ms']) if cr['onset_ms'] else float('nan'):.2f} |")
-        add("")
-        add(f"Target no underrun and no gap: **{'met' if cr['underruns'] == 0 and cr['damaged'] == 0 and cr['missed'] == 0 else 'MISSED'}** "
-            f"({cr['underruns']} underruns, {cr['damaged']} of {cr['cues']} cues not recorded whole, {cr['missed']} missed).")
-        add("")
+        self.report_onset(add)
+        self.report_cue_run(add)
 
         dr = self.results["drill"]
         add(f"### {dr['checks']:,} checks in one run (keypad 9, keypad 9, Enter; option.dat `255,1,1,1,0`, "
             f"so no series ends and no results window opens; the cues stay on)")
         add("")
         summary = {}
-        for k in ("P", "M"):
+        for k in ("P", "R"):
             blocks = dr["blocks"][k]
             add(f"{name[k]}:")
             add("")
@@ -474,7 +515,7 @@ class Bench:
             summary[k] = (rss[-1] - rss[0], fit_slope(xs, rss), med[0], med[-1], fit_slope(xs, med))
         add(f"- tsifrokhod's sound stream ran dry {dr['underruns']['P']} times during the {dr['checks']:,} checks "
             f"(underruns).")
-        for k in ("P", "M"):
+        for k in ("P", "R"):
             grow, slope, first, last, mslope = summary[k]
             add(f"- {name[k]}: VmRSS from the first block to the last {grow:+d} KiB "
                 f"(fitted {slope:+.1f} KiB per 1,000 checks); block median response {first:.2f} → {last:.2f} ms "
@@ -482,10 +523,123 @@ class Bench:
         add("")
         return lines
 
+    def report_shares(self, add, shares):
+        name = {k: v[0] for k, v in self.programs.items()}
+        add("Where the instructions go (inclusive counts, millions; the rows nest, so they do not add up):")
+        add("")
+        add(f"| where | {name['P']} | {name['R']} | {name['B']} |")
+        add("|---|---|---|---|")
+
+        def cell(k, key):
+            value = shares.get(k, {}).get(key)
+            if not value:
+                return "–"
+            setup = shares[k].get(FONT_SETUP, 0)
+            if key in shares[k].get("holding the font set-up", []):
+                return f"{(value - setup) / 1e6:.1f} + set-up"
+            return f"{value / 1e6:.1f}"
+
+        for label, key in CALLGRIND_SHARES:
+            if not any(shares.get(k, {}).get(key) for k in ("P", "R", "B")):
+                continue
+            add(f"| {label} | " + " | ".join(cell(k, key) for k in ("P", "R", "B")) + " |")
+        add("")
+        add("The font database is set up once a run, inside whatever first needs it: "
+            + "; ".join(f"{name[k]} inside " + (", ".join(f"`{key.rstrip('(')}`" for key in shares[k]
+                                                           .get("holding the font set-up", [])) or "none of the rows")
+                        for k in ("P", "R", "B") if k in shares)
+            + ". A row marked \"+ set-up\" holds it: its figure is the row's count without it, so that the "
+            "rows compare across the programs.")
+        add("")
+
+    def report_onset(self, add):
+        on = self.results["onset"]
+        cals = on["calibrations"]
+        # From the monitor's recording to the server's playback clock.
+        ahead = -median([x for c in cals for x in c["due_to_monitor_ms"]])
+        add(f"### Cue onset: Enter → the first sample of the wrong-answer cue on the server's playback clock, "
+            f"{on['cues']} cues a run")
+        add("")
+        add("| program | on the server's playback clock, median ms | min–max ms | run medians min–max ms | "
+            "at the monitor, median ms | missed / noisy |")
+        add("|---|---|---|---|---|---|")
+        name = {k: v[0] for k, v in self.programs.items()}
+        played = {}
+        for k in ("P", "R"):
+            monitor = [x for r in on["runs"][k] for x in r["onset_ms"]]
+            played[k] = [x + ahead for x in monitor]
+            run_medians = [median(r["onset_ms"]) + ahead for r in on["runs"][k]]
+            missed = sum(r["missed"] for r in on["runs"][k])
+            noisy = sum(r["noisy"] for r in on["runs"][k])
+            add(f"| {name[k]} | {onset_headline(median(played[k]))} | {span(played[k], 2)} | {span(run_medians, 2)} | "
+                f"{median(monitor):.2f} | {missed} / {noisy} |")
+        appended = [x + ahead for x in on["appended"]]
+        add(f"| reference, each cue appended to what is queued instead of written over it | "
+            f"{onset_headline(median(appended))} | {span(appended, 2)} | – | {median(on['appended']):.2f} | – |")
+        add("")
+        writes = [median(c["write_to_monitor_ms"]) for c in cals]
+        aheads = [-median(c["due_to_monitor_ms"]) for c in cals]
+        first = cals[0]
+        sinks = " and ".join(f"{c['sink_latency_ms']:.1f}" for c in cals)
+        add(f"Calibration, before and after the runs above: clicks of benchx's own, appended at known times to a "
+            f"stream with the program's settings ({first['queue_ms']} ms queued, requests of {first['request_ms']} "
+            f"ms, early requests), which runs the sink at "
+            f"{sinks} ms as the program's stream does, show in "
+            f"the recording {' and '.join(f'{w:.2f}' for w in writes)} ms (medians) after they were written, and "
+            f"{' and '.join(f'{a:.2f}' for a in aheads)} ms before the server's playback clock has them due "
+            f"(write time + the latency the stream reports). The playback clock is the recording's time plus the "
+            f"median of all those, {ahead:.2f} ms: when a device behind a sink with this latency would sound the "
+            f"cue. The cue's own lead-in (its first sample above −40 dBFS in the file, "
+            f"{on['runs']['P'][0]['cue_lead_ms']:.3f} ms) is subtracted throughout. A median below zero on that "
+            f"clock would mean a calibration that does not hold, and is not given as a figure.")
+        add("")
+        add(f"Target median ≤ {ONSET_TARGET:.0f} ms on the server's playback clock: "
+            f"**{onset_verdict(median(played['P']), ONSET_TARGET)}**.")
+        add("")
+
+    def report_cue_run(self, add):
+        cr = self.results["cue_run"]
+        add(f"### {cr['minutes']} minute{'s' if cr['minutes'] != 1 else ''} of cues under load (`stress-ng --cpu {cr['workers']}`; 9, 9, Enter every "
+            f"450–500 ms, each wrong-answer cue in silence; option.dat `255,1,1,1,0`)")
+        add("")
+        if "no_load" in cr:
+            add(f"**Not measured: no load generator was running** ({cr['no_load']}). Cues on an idle machine "
+                f"say nothing of this target, so none were played.")
+            add("")
+            return
+        add("| cues | underruns | missed | cues not recorded whole | samples off | longest run off, ms | "
+            "onset median ms | onset p99 ms | onset max ms |")
+        add("|---|---|---|---|---|---|---|---|---|")
+        add(f"| {cr['cues']} | {cr['underruns']} | {cr['missed']} | {cr['damaged']} | {cr['differing_samples']} | "
+            f"{cr['longest_run_ms']:.2f} | {median(cr['onset_ms']):.2f} | {percentile(cr['onset_ms'], 99):.2f} | "
+            f"{max(cr['onset_ms']) if cr['onset_ms'] else float('nan'):.2f} |")
+        add("")
+        add(f"The onsets here are at the monitor. stress-ng ran {cr['load_at_start']} workers when the cues began "
+            f"and {cr['load_at_end']} when they ended.")
+        add("")
+        if not cr["load_at_end"]:
+            add("**Not judged: the load generator had stopped before the cues ended.**")
+        else:
+            held = cr["underruns"] == 0 and cr["damaged"] == 0 and cr["missed"] == 0
+            add(f"Target no underrun and no gap: **{'met' if held else 'MISSED'}** "
+                f"({cr['underruns']} underruns, {cr['damaged']} of {cr['cues']} cues not recorded whole, {cr['missed']} missed).")
+        add("")
+
     def print_summary(self, lines):
         self.say("")
         for line in lines:
             self.say(line)
+
+
+def onset_headline(value):
+    """An onset on the playback clock as a table's headline: never one below zero."""
+    return f"{value:.2f}" if value >= 0 else "below zero: the calibration does not hold"
+
+
+def onset_verdict(value, limit):
+    if value < 0:
+        return "not judged: below zero, the calibration does not hold"
+    return verdict_ms(value, limit)
 
 
 def write_readme(lines):

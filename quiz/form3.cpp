@@ -30,9 +30,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -251,6 +256,8 @@ void Form3::createVerdictBox()
     Text4->setAccessibleName(QStringLiteral("Сообщение программы"));
     Text4->setReadOnly(true);
     Text4->setAcceptRichText(false);
+    // A read-only box has no undo; setVerdictLine's edits need not be kept for one.
+    Text4->setUndoRedoEnabled(false);
     Text4->setFont(windowFont(kSansSerif, 12, true));
     Text4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -386,7 +393,40 @@ void Form3::setBackgroundColor(qint32 bgr)
 
 void Form3::setVerdictLine(const QString &text)
 {
-    Text4->setPlainText(text);
+    // The line is written over in its own document rather than with setPlainText, which
+    // would clear the document, make its block and formats anew and scroll to the cursor on
+    // every check: here only the new text is laid out. The new text goes in after the old
+    // (so it takes the old text's format, the box's only one) and the old is then removed,
+    // in one edit, so that it is laid out once and the box's cursor stays at the start.
+    // That is all setPlainText would leave different, so while the box stands as it leaves
+    // it (cursor at the start, nothing selected, not scrolled) the result is the same; after
+    // a click or a scroll in the box, setPlainText puts it back so.
+    QTextDocument *document = Text4->document();
+    const QTextCursor shown = Text4->textCursor();
+    if (document->isEmpty() || shown.position() != 0 || shown.hasSelection() || Text4->verticalScrollBar()->value() != 0
+        || Text4->horizontalScrollBar()->value() != 0) {
+        Text4->setPlainText(text);
+        return;
+    }
+    if (document->toPlainText() == text) {
+        // Nothing to lay out; the box is painted again all the same, as at every check.
+        Text4->viewport()->update();
+        return;
+    }
+    // The glyphs shaped to break the line are kept for painting it (a block's layout throws
+    // them away after laying out by default, and painting shapes them again).
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    cursor.movePosition(QTextCursor::End);
+    const int oldEnd = cursor.position();
+    cursor.insertText(text);
+    cursor.setPosition(0);
+    cursor.setPosition(oldEnd, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    document->setModified(false);
 }
 
 void Form3::NewQuestion()
