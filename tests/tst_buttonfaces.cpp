@@ -1,6 +1,7 @@
 // The coloured buttons of the three windows as they are drawn: the face in exactly the
-// colour the tables give, a sunken look while pressed, a focus mark, and a disabled look
-// that keeps the colour and the caption or picture readable.
+// colour its window sets (the keypad's yellow, the check button's green, ...), a sunken look
+// while pressed, a focus mark, and a disabled look that keeps the colour and the caption or
+// picture readable.
 #include "common/facebutton.h"
 #include "form3fixture.h"
 #include "quiz/form4.h"
