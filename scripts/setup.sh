@@ -65,7 +65,13 @@ install_packages() {
     fi
 }
 
-build_program() {
+# configure_build [CMAKE OPTION...]: configures build/; build_program also builds every target
+# in it, the tests too.
+configure_build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+build_program() {
+    configure_build "$@"
     cmake --build build
 }
