@@ -506,6 +506,7 @@ recorded_cues() {
 OWN_XVFB_PID=
 OWN_WM_PID=
 OWN_DBUS_PID=
+OWN_CONFIG=
 
 # own_display WM: starts Xvfb with the window manager WM (openbox, xfwm4 or metacity) and a
 # D-Bus session of its own (xfwm4 reads its settings through one), and makes it DISPLAY.
@@ -513,6 +514,13 @@ OWN_DBUS_PID=
 own_display() {
     local wm=$1 display i
     command -v "$wm" >/dev/null || fail "the window manager $wm is not installed (scripts/setup.sh lists it)"
+    # Configuration folders of its own and settings in memory, as a clean desktop has: no
+    # setting of the user's (metacity's compositor in dconf, xfwm4's in xfconf, openbox's rc.xml)
+    # reaches the window manager, the services its bus starts, or the program.
+    OWN_CONFIG=$(mktemp -d "${TMPDIR:-/tmp}/tsifrokhod-config.XXXXXX")
+    export XDG_CONFIG_HOME="$OWN_CONFIG/config" XDG_DATA_HOME="$OWN_CONFIG/data" \
+        XDG_CACHE_HOME="$OWN_CONFIG/cache" GSETTINGS_BACKEND=memory
+    mkdir -m 700 "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
     local log
     log=$(mktemp "${TMPDIR:-/tmp}/tsifrokhod-wm.XXXXXX")
     # Xvfb picks a free display number itself and writes it to the pipe. A server that is
@@ -583,7 +591,8 @@ stop_own_display() {
     stop_process "$OWN_WM_PID"
     [ -n "$OWN_DBUS_PID" ] && kill "$OWN_DBUS_PID" 2>/dev/null || true
     stop_process "$OWN_XVFB_PID"
-    OWN_WM_PID= OWN_DBUS_PID= OWN_XVFB_PID=
+    [ -n "$OWN_CONFIG" ] && rm -rf "$OWN_CONFIG"
+    OWN_WM_PID= OWN_DBUS_PID= OWN_XVFB_PID= OWN_CONFIG=
 }
 
 # active_window: the window that has the focus, as the window manager says.
