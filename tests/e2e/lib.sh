@@ -583,6 +583,14 @@ own_display() {
         fail "$wm did not come up on $DISPLAY"
     # Give it a moment to take over the screen's input before any window is mapped.
     sleep 0.5
+    # xfwm4 gives a new window the focus with the time of the last event it has received. Just
+    # after its start that is the time of its own last property change, which can be a
+    # millisecond earlier than the focus change that follows it; the X server then ignores
+    # the focus given to the first window, which stays without it. On a desktop the window
+    # manager has received many events since its start; here one property change on the root
+    # window gives it a time later than its own focus change.
+    xprop -root -f _TSIFROKHOD_DESKTOP 32c -set _TSIFROKHOD_DESKTOP 1 ||
+        fail "cannot set a property on the root window of $DISPLAY"
     rm -f "$log" "$log.wm"
     note "display $DISPLAY with $wm"
 }
