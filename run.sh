@@ -6,7 +6,9 @@ cd "$(dirname "$0")"
 . scripts/setup.sh
 
 install_packages "${RUN_PACKAGES[@]}"
-build_program
+# Only what it starts: the program, whose build also puts sound/ into build/run/; not the tests.
+configure_build
+cmake --build build --target tsifrokhod
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Нет графического дисплея (DISPLAY не задан): программу можно запустить только на рабочем столе." >&2

@@ -48,7 +48,10 @@ fi
 [ "$mode" = long ] && export TSIFROKHOD_KILLS=20000
 ctest --test-dir build --output-on-failure --timeout 900
 
-[ "$mode" = quick ] && exit 0
+took() {
+    echo "$1 in $((SECONDS / 60)) min $((SECONDS % 60)) s."
+}
+[ "$mode" = quick ] && { took "The CTest suite passed"; exit 0; }
 
 scripts/fuzz.sh "$([ "$mode" = long ] && echo 900 || echo 60)"
 
@@ -59,4 +62,4 @@ TSIFROKHOD_KILLS=200 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build-asan -L unit --output-on-failure --timeout 900
-echo "All tests passed."
+took "All tests passed"

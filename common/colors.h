@@ -8,7 +8,8 @@ class QWidget;
 
 // Colours are stored as 0x00BBGGRR, red in the low byte, as the options file holds them.
 
-// The colours the windows' tables give.
+// The pure colours the three windows are painted in: the boxes' cyan, the keypad's yellow,
+// the buttons' green, red and magenta, the texts' black, red and blue.
 namespace Bgr {
 inline constexpr qint32 Black = 0x00000000;
 inline constexpr qint32 Red = 0x000000FF;

@@ -4,8 +4,8 @@
 
 #include <QPushButton>
 
-// A button whose whole face is its palette's button colour, exactly, as the windows' tables
-// give it (the keypad's yellow, the check button's green, "ДА" and "НЕТ", the colour button).
+// A button whose whole face is its palette's button colour, exactly, as each window sets it
+// (the keypad's yellow, the check button's green, "ДА" and "НЕТ", the colour button).
 // Qt's styles paint a gradient lightened from that colour instead. The face carries a thin
 // raised edge that turns sunken while the button is held down, a dotted focus mark inside the
 // edge, and a disabled look that keeps the colour and the caption readable.

@@ -7,9 +7,10 @@
 // caption fits its fixed box; the named family is used wherever it is installed.
 QString windowFontFamily(const QString &named);
 
-// The two families the windows' tables name.
+// The two families the windows' controls are set in.
 inline const QString kArial = QStringLiteral("Arial");
 inline const QString kSansSerif = QStringLiteral("MS Sans Serif");
 
-// A font of the windows' tables: family as the tables name it, size in points.
+// A font for a control of the windows: family as named above (see windowFontFamily), size in
+// points.
 QFont windowFont(const QString &family, qreal pointSize, bool bold, bool italic = false, bool underline = false);

@@ -17,7 +17,7 @@ struct Place
 int twipsToPixels(int twips, qreal logicalDpi);
 QRect placeRect(const Place &place, qreal logicalDpi);
 
-// Places each control of the window named in the table (a control in a frame relative to
+// Places each control of the window that `places` names (a control in a frame relative to
 // its frame).
 void placeControls(QWidget *window, std::span<const Place> places, qreal logicalDpi);
 

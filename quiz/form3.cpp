@@ -70,9 +70,9 @@ constexpr const char *kKeypadNames[10] = {"Command1", "Command3", "Command4", "C
 constexpr char kKeypadDigits[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
 // clang-format on
 
-// The labels as the appearance table gives them: caption, font and layout, and what each
-// means to a screen reader (a label keeps its caption as its name). All are black on the
-// window's background, white on a dark one (setBackgroundColor).
+// The window's labels: caption, font and layout, and what each means to a screen reader (a
+// label keeps its caption as its name). All are black on the window's background, white on
+// a dark one (setBackgroundColor).
 struct LabelRow
 {
     const char *name;

@@ -1,5 +1,21 @@
 #pragma once
 
+// How an answer goes from a key to its verdict and cue. A typed digit lands in the answer box
+// Text3 (an AnswerBox: at most two characters, never half of one); a keypad button's click goes
+// through AppendDigit, which sets the box to appendDigitText's result. Enter on anything but a
+// button (keyPressEvent) or a click on the check button Command2 runs Command2_Click, which hands
+// the box's text and the series length Options::TestCount to DrillEngine::check. The engine
+// refuses an entry whose leading number is not from 1 to 99 (isValidEntry); otherwise it
+// compares the text with the product of the factors on show (productText), counts the error,
+// moves on to the next test and question, and says in its Outcome whether the series has ended.
+// The window writes the outcome's verdict line into Text4 and calls PlayCue on the right-answer
+// player MCIWnd2 or the wrong-answer player MCIWnd1 (none for a refused entry), which rewinds a
+// player at its end and plays it when that cue's switch in Options is 1; the players come from
+// the CuePlayerFactory (in the program, WavPlayer, which mixes into the sound stream of
+// audio/SoundOutput). Then the box is emptied, the counters and the question shown anew, the
+// verdict with the question told to a screen reader (describeAnswerBox, the Announcer), and at
+// the end of a series the results window Form4 opened.
+
 #include "quiz/cueplayer.h"
 #include "quiz/drillengine.h"
 #include "quiz/questiongenerator.h"

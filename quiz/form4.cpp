@@ -134,11 +134,11 @@ void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption,
 
 void Form4::showEvent(QShowEvent *event)
 {
-    // Centred over the main window, frames included. This window's own frame geometry was seen,
-    // once in 15 runs under a heavy load, to be as large as both windows together, which put
-    // the window over the main window's corner; its frame is never wider than the main
-    // window's (they have the same caption and border), so such a figure gives way to its
-    // size, which is what its frame geometry gives before the window manager has framed it.
+    // Centred over the main window, frames included. This window's own frame geometry can come
+    // out as large as both windows together, which would put the window over the main window's
+    // corner; its frame is never wider than the main window's (they have the same caption and
+    // border), so such a figure gives way to its size, which is what its frame geometry gives
+    // before the window manager has framed it.
     if (const QWidget *main = mainWindow()) {
         const QRect mainFrame = main->frameGeometry();
         const QSize margins = mainFrame.size() - main->size();

@@ -1,9 +1,16 @@
-# A desktop for the tests: Xvfb with openbox, a session bus, and a PulseAudio server with one
-# null sink whose monitor the tests record. Source it, then start_desktop / stop_desktop.
+# A desktop for the tests: Xvfb with openbox, a session bus, a PulseAudio server with one null
+# sink whose monitor the tests record, and configuration folders of its own. Source it, then
+# start_desktop / stop_desktop.
 
 start_desktop() {
     DESKTOP_DIR=$(mktemp -d /tmp/tsifrokhod-desktop.XXXXXX)
     chmod 700 "$DESKTOP_DIR"
+    # Configuration folders of its own and settings in memory, as a clean desktop has: no
+    # setting of the user's own desktop (dconf, ~/.config) reaches openbox, the sound server or
+    # the programs under test.
+    export XDG_CONFIG_HOME="$DESKTOP_DIR/config" XDG_DATA_HOME="$DESKTOP_DIR/data" \
+        XDG_CACHE_HOME="$DESKTOP_DIR/cache" GSETTINGS_BACKEND=memory
+    mkdir -m 700 "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 
     # Xvfb picks a free display number itself and writes it to the pipe, so that another
     # server starting at the same moment cannot take the same one. A server that is gone

@@ -12,4 +12,6 @@ build_program
 rm -rf build/package
 cpack -G DEB --config build/CPackConfig.cmake -B build/package
 rm -rf build/package/_CPack_Packages
-ls -l build/package/*.deb
+for deb in build/package/*.deb; do
+    echo "$deb: $(stat -c %s "$deb") bytes, $(dpkg-deb -f "$deb" Installed-Size) KiB installed"
+done

@@ -1,10 +1,12 @@
 # Shared by run.sh and test.sh: installs the Debian packages that are missing and builds
 # the program into build/. Source it; it defines functions only.
 
-# What the program needs to build and run.
+# What the program needs to build and run. The xkbcommon headers are an optional dependency
+# of Qt's Gui module; with them installed, configuring finds it rather than reporting it
+# missing.
 RUN_PACKAGES=(
     cmake g++ ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev libsndfile1-dev libpulse-dev
+    qt6-base-dev libgl-dev libxkbcommon-dev libxcb1-dev libsndfile1-dev libpulse-dev
     qt6-translations-l10n fonts-liberation fonts-dejavu-core
 )
 # What the tests need besides: a virtual display with a small window manager, a software
@@ -66,7 +68,13 @@ install_packages() {
     fi
 }
 
-build_program() {
+# configure_build [CMAKE OPTION...]: configures build/; build_program also builds every target
+# in it, the tests too.
+configure_build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+build_program() {
+    configure_build "$@"
     cmake --build build
 }

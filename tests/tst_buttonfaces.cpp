@@ -1,6 +1,7 @@
 // The coloured buttons of the three windows as they are drawn: the face in exactly the
-// colour the tables give, a sunken look while pressed, a focus mark, and a disabled look
-// that keeps the colour and the caption or picture readable.
+// colour its window sets (the keypad's yellow, the check button's green, ...), a sunken look
+// while pressed, a focus mark, and a disabled look that keeps the colour and the caption or
+// picture readable.
 #include "common/facebutton.h"
 #include "form3fixture.h"
 #include "quiz/form4.h"
@@ -8,6 +9,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -85,6 +87,23 @@ QRect drawnBounds(const QImage &image, const QRect &face, const QColor &color)
     return bounds;
 }
 
+// The relative luminance of a colour on an sRGB screen, from 0 (black) to 1 (white).
+double luminance(const QColor &color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// How far two colours stand apart to the eye, from 1 (the same) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
 int pixelsOf(const QImage &image, const QRect &area, const QColor &color)
 {
     int count = 0;
@@ -109,6 +128,7 @@ private slots:
     void focusMarkShows();
     void disabledStaysReadable_data();
     void disabledStaysReadable();
+    void disabledCaptionStandsOffItsFace();
 
 private:
     // Opens the window that holds the button and returns the button.
@@ -288,6 +308,60 @@ void TestButtonFaces::disabledStaysReadable()
         standOutDisabled * 10 >= standOutEnabled * 8,
         qPrintable(QStringLiteral("%1 pixels stand out, %2 when enabled").arg(standOutDisabled).arg(standOutEnabled)));
     QVERIFY2(darkest <= 140, qPrintable(QStringLiteral("the darkest pixel has grey level %1").arg(darkest)));
+}
+
+// The engraved caption of a disabled button, judged against that button's own face: dark grey
+// that stands off the face as a caption must, with a light line showing below and to the
+// right of its strokes. A grey level alone would not tell: on the green face, whose own grey
+// level is 127, the edges of a white caption are darker than 140 too.
+void TestButtonFaces::disabledCaptionStandsOffItsFace()
+{
+    QPushButton *button = openButton(QStringLiteral("Form3"), QStringLiteral("Command2"));
+    QVERIFY(button);
+    QVERIFY(!button->text().isEmpty());
+    const QColor face = button->palette().color(QPalette::Button);
+    QCOMPARE(face, kGreen);
+    const QRect box = contentArea(button).boundingRect() & faceRect(button);
+    const QImage enabled = picture(button);
+    QTest::mouseClick(m_fixture->control("Image1"), Qt::LeftButton);
+    QVERIFY(!button->isEnabled());
+    const QImage disabled = picture(button);
+
+    // A pixel of the caption itself is darker than the face by at least 3 : 1; one of the line
+    // is lighter than the face by at least 1.2 : 1 (white on this green gives 1.37 : 1).
+    const double faceLuminance = luminance(face);
+    const auto isCaption = [&](const QColor &pixel) {
+        return luminance(pixel) < faceLuminance && contrast(pixel, face) >= 3;
+    };
+    const auto isLine = [&](const QColor &pixel) {
+        return luminance(pixel) > faceLuminance && contrast(pixel, face) >= 1.2;
+    };
+    int enabledCaption = 0, caption = 0, line = 0, lineUnderCaption = 0;
+    double strongest = 1;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            enabledCaption += isCaption(QColor(enabled.pixel(x, y)));
+            const QColor pixel(disabled.pixel(x, y));
+            if (luminance(pixel) < faceLuminance)
+                strongest = qMax(strongest, contrast(pixel, face));
+            caption += isCaption(pixel);
+            if (isLine(pixel)) {
+                ++line;
+                lineUnderCaption += isCaption(QColor(disabled.pixel(x - 1, y - 1)));
+            }
+        }
+    }
+    const QString counts = QStringLiteral("%1 caption pixels (%2 when enabled), strongest %3 : 1; %4 of the line, %5 "
+                                          "of them under the caption")
+                               .arg(caption)
+                               .arg(enabledCaption)
+                               .arg(strongest, 0, 'f', 2)
+                               .arg(line)
+                               .arg(lineUnderCaption);
+    QVERIFY2(strongest >= 4.5, qPrintable(counts));
+    QVERIFY2(caption * 10 >= enabledCaption * 6, qPrintable(counts));
+    QVERIFY2(line * 10 >= caption, qPrintable(counts));
+    QVERIFY2(lineUnderCaption * 10 >= line * 9, qPrintable(counts));
 }
 
 QTEST_MAIN(TestButtonFaces)

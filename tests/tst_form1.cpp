@@ -5,6 +5,7 @@
 #include "common/clickablepicture.h"
 #include "settings/form1.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -87,6 +88,8 @@ private slots:
     void sliderKeys();
     void sliderDragged_data();
     void sliderDragged();
+    void sliderSetThroughAccessibility_data();
+    void sliderSetThroughAccessibility();
     void switchesShown_data();
     void switchesShown();
     void switchClicks_data();
@@ -266,6 +269,40 @@ void TestForm1::sliderDragged()
     f.leave();
     QVERIFY(f.settingsGone());
     QCOMPARE(f.optionFileContent(), QByteArray("255,1,1,1,") + QByteArray::number(saved) + "\r\n");
+}
+
+void TestForm1::sliderSetThroughAccessibility_data()
+{
+    QTest::addColumn<int>("count"); // in the file
+    QTest::addColumn<int>("set");   // the number of tests assistive technology asks for
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("99 from 40: the right end") << 40 << 99 << 10;
+    QTest::newRow("10 from 40: the left end") << 40 << 10 << 1;
+    QTest::newRow("99 from 10: across the whole scale") << 10 << 99 << 10;
+    QTest::newRow("10 from 99: across the whole scale") << 99 << 10 << 1;
+}
+
+// A screen reader sets a number of tests through the slider's value; the ends of the scale
+// must be reachable that way too, and what it set is what is saved.
+void TestForm1::sliderSetThroughAccessibility()
+{
+    QFETCH(int, count);
+    QFETCH(int, set);
+    QFETCH(int, position);
+    SettingsFixture f(QByteArray("255,1,1,1,") + QByteArray::number(count));
+    QVERIFY(f.openSettings());
+    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(f.slider());
+    QVERIFY(slider);
+    QAccessibleValueInterface *value = slider->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), count);
+    value->setCurrentValue(set);
+    QCOMPARE(f.slider()->value(), position);
+    QCOMPARE(value->currentValue().toInt(), set);
+    f.leave();
+    QVERIFY(f.settingsGone());
+    QCOMPARE(f.optionFileContent(), QByteArray("255,1,1,1,") + QByteArray::number(set) + "\r\n");
 }
 
 void TestForm1::switchesShown_data()

@@ -506,6 +506,7 @@ recorded_cues() {
 OWN_XVFB_PID=
 OWN_WM_PID=
 OWN_DBUS_PID=
+OWN_CONFIG=
 
 # own_display WM: starts Xvfb with the window manager WM (openbox, xfwm4 or metacity) and a
 # D-Bus session of its own (xfwm4 reads its settings through one), and makes it DISPLAY.
@@ -513,6 +514,13 @@ OWN_DBUS_PID=
 own_display() {
     local wm=$1 display i
     command -v "$wm" >/dev/null || fail "the window manager $wm is not installed (scripts/setup.sh lists it)"
+    # Configuration folders of its own and settings in memory, as a clean desktop has: no
+    # setting of the user's (metacity's compositor in dconf, xfwm4's in xfconf, openbox's rc.xml)
+    # reaches the window manager, the services its bus starts, or the program.
+    OWN_CONFIG=$(mktemp -d "${TMPDIR:-/tmp}/tsifrokhod-config.XXXXXX")
+    export XDG_CONFIG_HOME="$OWN_CONFIG/config" XDG_DATA_HOME="$OWN_CONFIG/data" \
+        XDG_CACHE_HOME="$OWN_CONFIG/cache" GSETTINGS_BACKEND=memory
+    mkdir -m 700 "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
     local log
     log=$(mktemp "${TMPDIR:-/tmp}/tsifrokhod-wm.XXXXXX")
     # Xvfb picks a free display number itself and writes it to the pipe. A server that is
@@ -575,6 +583,14 @@ own_display() {
         fail "$wm did not come up on $DISPLAY"
     # Give it a moment to take over the screen's input before any window is mapped.
     sleep 0.5
+    # xfwm4 gives a new window the focus with the time of the last event it has received. Just
+    # after its start that is the time of its own last property change, which can be a
+    # millisecond earlier than the focus change that follows it; the X server then ignores
+    # the focus given to the first window, which stays without it. On a desktop the window
+    # manager has received many events since its start; here one property change on the root
+    # window gives it a time later than its own focus change.
+    xprop -root -f _TSIFROKHOD_DESKTOP 32c -set _TSIFROKHOD_DESKTOP 1 ||
+        fail "cannot set a property on the root window of $DISPLAY"
     rm -f "$log" "$log.wm"
     note "display $DISPLAY with $wm"
 }
@@ -583,7 +599,8 @@ stop_own_display() {
     stop_process "$OWN_WM_PID"
     [ -n "$OWN_DBUS_PID" ] && kill "$OWN_DBUS_PID" 2>/dev/null || true
     stop_process "$OWN_XVFB_PID"
-    OWN_WM_PID= OWN_DBUS_PID= OWN_XVFB_PID=
+    [ -n "$OWN_CONFIG" ] && rm -rf "$OWN_CONFIG"
+    OWN_WM_PID= OWN_DBUS_PID= OWN_XVFB_PID= OWN_CONFIG=
 }
 
 # active_window: the window that has the focus, as the window manager says.

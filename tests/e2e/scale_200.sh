@@ -33,7 +33,7 @@ corner=$(convert "$picture" -crop 1x1+6+454 -depth 8 -format '%[fx:int(255*r)],%
 [ "$corner" = 255,0,0 ] || fail "the background at the bottom-left corner is rgb($corner), not red"
 note "picture saved to $picture"
 
-# Places from the window's table, in pixels at 100 %, doubled: the keypad's buttons are
+# Places from the main window's kPlaces (quiz/form3.cpp), in pixels at 100 %, doubled: the keypad's buttons are
 # 33 x 33 with the 32 x 32 digit centred, the gear is 32 x 32 at (334, 194).
 shows digit1@2x.png $((2 * 16 + 1)) $((2 * 136 + 1)) "$picture" "keypad 1"
 shows digit5@2x.png $((2 * 208 + 1)) $((2 * 136 + 1)) "$picture" "keypad 5"

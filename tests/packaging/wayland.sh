@@ -136,7 +136,7 @@ read -r width height x y <<<"$(convert "$picture" -fill black +opaque 'rgb(255,0
     -format '%@' info: | sed 's/[x+]/ /g')"
 [ "$width" = 368 ] && [ "$height" = 231 ] ||
     fail "the red of the main window in the compositor's picture $picture spans ${width}x${height}, not 368x231"
-# A point inside each control, from the window's table (left, top in pixels, + 4).
+# A point inside each control: its left and top in pixels (kPlaces in quiz/form3.cpp), + 4.
 for column in 0 1 2 3 4; do
     expect_colour "$picture" $((x + 16 + 48 * column + 4)) $((y + 136 + 4)) yellow "keypad button $((column + 1))"
     expect_colour "$picture" $((x + 16 + 48 * column + 4)) $((y + 184 + 4)) yellow "keypad button $(((column + 6) % 10))"
