@@ -17,6 +17,7 @@
 #include "quiz/drillengine.h"
 #include "quiz/form4.h"
 #include "quiz/keypad.h"
+#include "progress/progresswindow.h"
 #include "settings/form1.h"
 
 #include <QApplication>
@@ -171,6 +172,7 @@ Form3::~Form3()
 {
     delete m_resultsWindow;
     delete m_settingsWindow;
+    delete m_progressWindow;
 }
 
 void Form3::setEndProgram(std::function<void()> endProgram)
@@ -312,6 +314,8 @@ void Form3::connectControls()
     // The settings picture takes no focus; this key does what a click on it does.
     auto *settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(settings, &QShortcut::activated, this, &Form3::Image1_Click);
+    auto *progress = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(progress, &QShortcut::activated, this, &Form3::openProgressWindow);
 }
 
 void Form3::Form_Load()
@@ -368,6 +372,7 @@ void Form3::showQuestion()
 {
     Text1->setText(m_drill.factorA());
     Text2->setText(m_drill.factorB());
+    m_journal.questionShown();
 }
 
 void Form3::showCounters()
@@ -378,6 +383,7 @@ void Form3::showCounters()
 
 void Form3::Command2_Click()
 {
+    const QString askedA = m_drill.factorA(), askedB = m_drill.factorB();
     const DrillEngine::Outcome outcome = m_drill.check(Text3->text(), m_options.TestCount);
     setVerdictLine(outcome.verdictLine);
     if (outcome.verdict == DrillEngine::Verdict::Right)
@@ -392,6 +398,8 @@ void Form3::Command2_Click()
         Text3->setFocus(Qt::OtherFocusReason);
         return;
     }
+    m_journal.record(askedA, askedB, m_drill.answer(), outcome.verdict == DrillEngine::Verdict::Right,
+                     outcome.seriesEnded, outcome.seriesTests, outcome.seriesErrors);
 
     showCounters();
     showQuestion();
@@ -425,6 +433,13 @@ void Form3::Image1_Click()
     connect(settings, &Form1::backgroundChosen, this, &Form3::setBackgroundColor);
     m_settingsWindow = settings;
     settings->open();
+}
+
+void Form3::openProgressWindow()
+{
+    auto *progress = new ProgressWindow(this, m_journal);
+    m_progressWindow = progress;
+    progress->open();
 }
 
 void Form3::showEvent(QShowEvent *event)
@@ -476,7 +491,9 @@ void Form3::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled()) {
         QWidget *child = QApplication::activeModalWidget();
         if (!child)
-            child = m_resultsWindow ? m_resultsWindow.data() : m_settingsWindow.data();
+            child = m_resultsWindow ? m_resultsWindow.data()
+                : m_settingsWindow  ? m_settingsWindow.data()
+                                    : m_progressWindow.data();
         if (child && child->isVisible())
             QTimer::singleShot(0, child, [child] { showInFront(child); });
     }

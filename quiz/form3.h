@@ -3,6 +3,7 @@
 #include "quiz/cueplayer.h"
 #include "quiz/drillengine.h"
 #include "quiz/questiongenerator.h"
+#include "progress/journalrecorder.h"
 #include "settings/options.h"
 
 #include <QPointer>
@@ -51,6 +52,9 @@ public:
     QWidget *resultsWindow() const;
     // The settings window while it is open.
     QWidget *settingsWindow() const;
+    // The progress window «Успехи» (F3) while it is open.
+    QWidget *progressWindow() const { return m_progressWindow; }
+    void openProgressWindow();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,4 +109,6 @@ private:
     bool m_loaded = false;             // the first question has been described
     QPointer<QWidget> m_resultsWindow;
     QPointer<QWidget> m_settingsWindow;
+    JournalRecorder m_journal; // every judged answer goes into journal.csv
+    QPointer<QWidget> m_progressWindow;
 };
