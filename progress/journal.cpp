@@ -166,12 +166,22 @@ bool readSeries(const QList<QByteArray> &fields, JournalEntry &entry)
     return true;
 }
 
-int openForAppend(const QByteArray &name)
+int openWith(const QByteArray &name, int access)
 {
     int fd;
     do
-        fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        fd = ::open(name.constData(), access | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opened for reading too, to see how the last line ends; a file that may be written but not
+// read is still written.
+int openForAppend(const QByteArray &name)
+{
+    const int fd = openWith(name, O_RDWR);
+    if (fd < 0 && errno == EACCES)
+        return openWith(name, O_WRONLY);
     return fd;
 }
 

@@ -57,10 +57,14 @@ JournalSummary summarize(const QList<JournalEntry> &entries, JournalPeriod perio
 {
     JournalSummary summary;
     const QDate first = periodStart(period, today);
+    // The whole calendar week or month, should the clock have been set back since.
+    const QDate last = period == JournalPeriod::Week ? first.addDays(6)
+        : period == JournalPeriod::Month             ? first.addMonths(1).addDays(-1)
+                                                     : QDate();
     std::array<std::vector<int>, kFactorCount * kFactorCount> times;
     std::map<qint64, DayStats> days;
     for (const JournalEntry &entry : entries) {
-        if (first.isValid() && entry.date < first)
+        if (first.isValid() && (entry.date < first || entry.date > last))
             continue;
         const size_t cell = size_t((entry.factorA - kFirstFactor) * kFactorCount + entry.factorB - kFirstFactor);
         FactStats &fact = summary.facts[cell];

@@ -58,7 +58,8 @@ struct JournalSummary
 };
 
 // The first day of the period that holds `today`: the Monday of this week, the first of this
-// month; an invalid date for all time.
+// month; an invalid date for all time. A period is the whole calendar week (Monday to Sunday)
+// or month.
 QDate periodStart(JournalPeriod period, QDate today);
 
 JournalSummary summarize(const QList<JournalEntry> &entries, JournalPeriod period, QDate today);
