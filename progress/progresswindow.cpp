@@ -231,7 +231,8 @@ void ProgressWindow::createFacts()
     m_facts->horizontalHeader()->setDefaultSectionSize(kCellWidth);
     m_facts->verticalHeader()->setDefaultSectionSize(kCellHeight);
     m_facts->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    m_facts->verticalHeader()->setMinimumWidth(28);
+    m_facts->verticalHeader()->setFixedWidth(28);
+    m_facts->horizontalHeader()->setFixedHeight(m_facts->fontMetrics().height() + 8);
     for (int row = 0; row < kFactorCount; ++row) {
         for (int column = 0; column < kFactorCount; ++column) {
             auto *item = new QTableWidgetItem;
@@ -241,8 +242,8 @@ void ProgressWindow::createFacts()
         }
     }
     const int frame = 2 * m_facts->frameWidth();
-    m_facts->setFixedSize(m_facts->verticalHeader()->sizeHint().width() + kFactorCount * kCellWidth + frame,
-                          m_facts->horizontalHeader()->sizeHint().height() + kFactorCount * kCellHeight + frame);
+    m_facts->setFixedSize(m_facts->verticalHeader()->width() + kFactorCount * kCellWidth + frame,
+                          m_facts->horizontalHeader()->height() + kFactorCount * kCellHeight + frame);
     m_facts->setCurrentCell(0, 0);
 }
 

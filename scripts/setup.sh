@@ -16,7 +16,7 @@ RUN_PACKAGES=(
 # Python binding; D-Bus's X11 launcher (the sound tests must hold with it installed), and a
 # load generator to show that the tests that record sound hold on a busy machine; the
 # formatter and the two linters; the debugger that shows where a program that does not end
-# waits.
+# waits; the PDF readers that read back the progress report.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
@@ -28,6 +28,7 @@ TEST_PACKAGES=(
     dbus-x11 stress-ng
     clang-format clang-tidy cppcheck
     gdb
+    poppler-utils
 )
 # What building the Debian package needs besides RUN_PACKAGES: dpkg-shlibdeps finds the
 # libraries the program links, and gzip packs the manual and the changelog.
