@@ -159,6 +159,7 @@ void ProgressWindow::createControls()
     m_seriesView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_seriesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_seriesView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_seriesView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_seriesView->verticalHeader()->setDefaultSectionSize(m_seriesView->fontMetrics().height() + 6);
     auto *seriesHeading = makeHeading(QStringLiteral("&Серии"), this);
     seriesHeading->setBuddy(m_seriesView);
