@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -82,41 +83,54 @@ std::optional<int> readTenths(QByteArrayView text)
     return *whole * 10 + *tenth;
 }
 
-// Splits a line into its fields; a field in double quotes may hold commas, and "" in it is
-// one quote. False when a quote is left open or stray text follows a closing quote.
-bool splitFields(QByteArrayView line, QList<QByteArray> &fields)
+// A line's fields: views into the line, or into `unquoted` for a field that was in quotes.
+struct Fields
+{
+    std::array<QByteArrayView, kColumns> view;
+    std::array<QByteArray, kColumns> unquoted;
+    int count = 0;
+};
+
+// The quoted field that starts after the quote at `i`; "" in it is one quote. Moves `i` past
+// the closing quote; false when the quote is left open.
+bool readQuoted(QByteArrayView line, qsizetype &i, QByteArray &field)
+{
+    const qsizetype n = line.size();
+    ++i;
+    while (i < n) {
+        if (line[i] != '"') {
+            field += line[i++];
+        } else if (i + 1 < n && line[i + 1] == '"') {
+            field += '"';
+            i += 2;
+        } else {
+            ++i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Splits a line into its fields; a field in double quotes may hold commas. False when a
+// quote is left open, stray text follows a closing quote, or there are too many fields.
+bool splitFields(QByteArrayView line, Fields &fields)
 {
     qsizetype i = 0;
     const qsizetype n = line.size();
     while (true) {
-        QByteArray field;
+        if (fields.count == kColumns)
+            return false;
+        const int k = fields.count++;
         if (i < n && line[i] == '"') {
-            ++i;
-            while (true) {
-                if (i >= n)
-                    return false;
-                if (line[i] == '"') {
-                    if (i + 1 < n && line[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line[i++];
-            }
-            if (i < n && line[i] != ',')
+            if (!readQuoted(line, i, fields.unquoted[size_t(k)]) || (i < n && line[i] != ','))
                 return false;
+            fields.view[size_t(k)] = fields.unquoted[size_t(k)];
         } else {
             const qsizetype comma = line.sliced(i).indexOf(',');
             const qsizetype end = comma < 0 ? n : i + comma;
-            field = line.sliced(i, end - i).toByteArray();
+            fields.view[size_t(k)] = line.sliced(i, end - i);
             i = end;
         }
-        fields.append(field);
-        if (fields.size() > kColumns)
-            return false;
         if (i >= n)
             return true;
         ++i; // the comma
@@ -142,7 +156,7 @@ QByteArray entryField(const QString &entry)
     return field;
 }
 
-QString entryFromField(const QByteArray &field)
+QString entryFromField(QByteArrayView field)
 {
     QString text = QString::fromUtf8(field);
     if (text.startsWith(u'\''))
@@ -150,7 +164,7 @@ QString entryFromField(const QByteArray &field)
     return text;
 }
 
-bool readSeries(const QList<QByteArray> &fields, JournalEntry &entry)
+bool readSeries(const std::array<QByteArrayView, kColumns> &fields, JournalEntry &entry)
 {
     if (fields[6].isEmpty())
         return fields[7].isEmpty() && fields[8].isEmpty();
@@ -227,10 +241,10 @@ QByteArray journalLine(const JournalEntry &entry)
 
 std::optional<JournalEntry> parseJournalLine(QByteArrayView line)
 {
-    QList<QByteArray> fields;
-    fields.reserve(kColumns);
-    if (!splitFields(line, fields) || fields.size() != kColumns)
+    Fields split;
+    if (!splitFields(line, split) || split.count != kColumns)
         return std::nullopt;
+    const auto &fields = split.view;
     JournalEntry entry;
     const auto a = wholeNumber(fields[1], 1);
     const auto b = wholeNumber(fields[2], 1);

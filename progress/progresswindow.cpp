@@ -159,7 +159,10 @@ void ProgressWindow::createControls()
     m_seriesView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_seriesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_seriesView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_seriesView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The date column fits a date and time; measuring a year of series would slow the opening.
+    m_seriesView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_seriesView->horizontalHeader()->resizeSection(
+        0, m_seriesView->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16);
     m_seriesView->verticalHeader()->setDefaultSectionSize(m_seriesView->fontMetrics().height() + 6);
     auto *seriesHeading = makeHeading(QStringLiteral("&Серии"), this);
     seriesHeading->setBuddy(m_seriesView);
