@@ -55,8 +55,7 @@ int digitsAt(QByteArrayView text, qsizetype at, qsizetype count)
 // "2026-12-25 09:15:03", read by hand: the progress window reads a year of lines at once.
 bool readDateTime(QByteArrayView text, QDate &date, int &secondsOfDay)
 {
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':'
-        || text[16] != ':')
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return false;
     const int year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
     const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
@@ -230,8 +229,8 @@ QByteArray journalLine(const JournalEntry &entry)
 {
     QByteArray line = entry.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
     line += ',' + QByteArray::number(entry.factorA) + ',' + QByteArray::number(entry.factorB) + ','
-        + entryField(entry.entry) + ',' + (entry.right ? kYes : kNo) + ',' + QByteArray::number(entry.tenths / 10)
-        + '.' + QByteArray::number(entry.tenths % 10) + ',';
+        + entryField(entry.entry) + ',' + (entry.right ? kYes : kNo) + ',' + QByteArray::number(entry.tenths / 10) + '.'
+        + QByteArray::number(entry.tenths % 10) + ',';
     if (entry.seriesEnd)
         line += kYes + ',' + QByteArray::number(entry.seriesTests) + ',' + QByteArray::number(entry.seriesErrors);
     else
@@ -249,8 +248,8 @@ std::optional<JournalEntry> parseJournalLine(QByteArrayView line)
     const auto a = wholeNumber(fields[1], 1);
     const auto b = wholeNumber(fields[2], 1);
     const auto tenths = readTenths(fields[5]);
-    if (!readDateTime(fields[0], entry.date, entry.secondsOfDay) || !a || !b || *a < 2 || *a > 8 || *b < 2
-        || *b > 8 || !tenths || (fields[4] != kYes && fields[4] != kNo) || !readSeries(fields, entry))
+    if (!readDateTime(fields[0], entry.date, entry.secondsOfDay) || !a || !b || *a < 2 || *a > 8 || *b < 2 || *b > 8
+        || !tenths || (fields[4] != kYes && fields[4] != kNo) || !readSeries(fields, entry))
         return std::nullopt;
     entry.factorA = *a;
     entry.factorB = *b;

@@ -24,10 +24,10 @@ struct JournalEntry
     int factorB = 0;      // the second factor on show
     QString entry;        // the answer as typed
     bool right = false;
-    int tenths = 0;          // tenths of a second from the question's appearance to the check
-    bool seriesEnd = false;  // a results window opened after this answer
-    int seriesTests = 0;     // then: what it showed, the tests passed
-    int seriesErrors = 0;    // and the wrong answers among them
+    int tenths = 0;         // tenths of a second from the question's appearance to the check
+    bool seriesEnd = false; // a results window opened after this answer
+    int seriesTests = 0;    // then: what it showed, the tests passed
+    int seriesErrors = 0;   // and the wrong answers among them
 
     QDateTime dateTime() const;
     void setDateTime(const QDateTime &local);

@@ -61,7 +61,7 @@ JournalSummary summarize(const QList<JournalEntry> &entries, JournalPeriod perio
     const QDate last = period == JournalPeriod::Week ? first.addDays(6)
         : period == JournalPeriod::Month             ? first.addMonths(1).addDays(-1)
                                                      : QDate();
-    std::array<std::vector<int>, kFactorCount * kFactorCount> times;
+    std::array<std::vector<int>, kFactCount> times;
     std::map<qint64, DayStats> days;
     for (const JournalEntry &entry : entries) {
         if (first.isValid() && (entry.date < first || entry.date > last))
@@ -117,7 +117,10 @@ QString factText(int a, int b, const FactStats &stats)
     if (stats.tries == 0)
         return fact + QStringLiteral("ещё не решали");
     return fact
-        + QStringLiteral("%1, ошибок %2, %3").arg(timesText(stats.tries)).arg(stats.wrong).arg(secondsText(stats.medianTenths));
+        + QStringLiteral("%1, ошибок %2, %3")
+              .arg(timesText(stats.tries))
+              .arg(stats.wrong)
+              .arg(secondsText(stats.medianTenths));
 }
 
 QString factCellText(const FactStats &stats)

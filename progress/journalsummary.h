@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cstddef>
 
 // What the progress window shows of the journal: per fact of the table from 2 x 2 to 8 x 8,
 // per day and per series, over a chosen period.
@@ -16,6 +17,7 @@ enum class JournalPeriod { Week, Month, All };
 inline constexpr int kFirstFactor = 2;
 inline constexpr int kLastFactor = 8;
 inline constexpr int kFactorCount = kLastFactor - kFirstFactor + 1;
+inline constexpr size_t kFactCount = size_t(kFactorCount) * size_t(kFactorCount);
 
 struct FactStats
 {
@@ -48,13 +50,16 @@ struct SeriesStats
 
 struct JournalSummary
 {
-    std::array<FactStats, kFactorCount * kFactorCount> facts{};
-    QList<DayStats> days;       // the days with answers, earliest first
-    QList<SeriesStats> series;  // latest first
+    std::array<FactStats, kFactCount> facts{};
+    QList<DayStats> days;      // the days with answers, earliest first
+    QList<SeriesStats> series; // latest first
     int answers = 0;
     int right = 0;
 
-    const FactStats &fact(int a, int b) const { return facts[size_t((a - kFirstFactor) * kFactorCount + b - kFirstFactor)]; }
+    const FactStats &fact(int a, int b) const
+    {
+        return facts[size_t((a - kFirstFactor) * kFactorCount + b - kFirstFactor)];
+    }
 };
 
 // The first day of the period that holds `today`: the Monday of this week, the first of this
@@ -65,9 +70,9 @@ QDate periodStart(JournalPeriod period, QDate today);
 JournalSummary summarize(const QList<JournalEntry> &entries, JournalPeriod period, QDate today);
 
 // Russian texts of the numbers, as a screen reader reads them and the window shows them.
-QString timesText(int count);          // "1 раз", "3 раза", "12 раз"
-QString secondsText(int tenths);       // "1 секунда", "4 секунды", "4,5 секунды", "11 секунд"
-QString shortSecondsText(int tenths);  // "4 с", "4,5 с"
+QString timesText(int count);         // "1 раз", "3 раза", "12 раз"
+QString secondsText(int tenths);      // "1 секунда", "4 секунды", "4,5 секунды", "11 секунд"
+QString shortSecondsText(int tenths); // "4 с", "4,5 с"
 // "7 × 8: 12 раз, ошибок 3, 4 секунды"; "7 × 8: ещё не решали"
 QString factText(int a, int b, const FactStats &stats);
 // "3 из 12" and the median time under it; "—" without tries.

@@ -56,10 +56,8 @@ qreal paintLegend(QPainter &painter, QPointF origin, qreal width)
     const qreal swatch = width / 12;
     for (int i = 0; i <= 10; ++i)
         painter.fillRect(QRectF(origin.x() + swatch * i, origin.y(), swatch, 10), errorShareColor(i / 10.0));
-    painter.drawText(QRectF(origin.x(), origin.y() + 11, width, 12), Qt::AlignLeft,
-                     QStringLiteral("0 % ошибок"));
-    painter.drawText(QRectF(origin.x(), origin.y() + 11, swatch * 11, 12), Qt::AlignRight,
-                     QStringLiteral("100 %"));
+    painter.drawText(QRectF(origin.x(), origin.y() + 11, width, 12), Qt::AlignLeft, QStringLiteral("0 % ошибок"));
+    painter.drawText(QRectF(origin.x(), origin.y() + 11, swatch * 11, 12), Qt::AlignRight, QStringLiteral("100 %"));
     painter.drawText(QRectF(origin.x(), origin.y() + 24, width * 2, 24), Qt::AlignLeft | Qt::TextWordWrap,
                      QStringLiteral("В клетке: ошибок из попыток и среднее время ответа (медиана); "
                                     "серая клетка — пример ещё не решали."));
@@ -86,10 +84,10 @@ void paintSeries(QPainter &painter, const QRectF &area, const JournalSummary &su
     for (const SeriesStats &series : summary.series) {
         if (y + row > area.bottom())
             break;
-        const QString cells[] = {
-            QDateTime(series.date, QTime::fromMSecsSinceStartOfDay(series.secondsOfDay * 1000))
-                .toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-            QString::number(series.tests), QString::number(series.wrong), QString::number(series.right())};
+        const QString cells[] = {QDateTime(series.date, QTime::fromMSecsSinceStartOfDay(series.secondsOfDay * 1000))
+                                     .toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                                 QString::number(series.tests), QString::number(series.wrong),
+                                 QString::number(series.right())};
         for (int c = 0; c < 4; ++c)
             painter.drawText(QPointF(area.left() + columns[c], y + 10), cells[c]);
         y += row;

@@ -88,8 +88,8 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
-        static const QString names[] = {QStringLiteral("Дата"), QStringLiteral("Тестов"),
-                                        QStringLiteral("Неправильно"), QStringLiteral("Правильно")};
+        static const QString names[] = {QStringLiteral("Дата"), QStringLiteral("Тестов"), QStringLiteral("Неправильно"),
+                                        QStringLiteral("Правильно")};
         return names[section];
     }
 
@@ -150,25 +150,13 @@ void ProgressWindow::createControls()
     m_dayLabel->setObjectName(QStringLiteral("DayText"));
     m_dayLabel->setAccessibleDescription(QStringLiteral("Выбранный день; стрелки влево и вправо выбирают другой"));
 
-    m_seriesModel = new SeriesModel(this);
-    m_seriesView = new QTableView(this);
-    m_seriesView->setObjectName(QStringLiteral("Series"));
-    m_seriesView->setAccessibleName(QStringLiteral("Серии"));
-    m_seriesView->setModel(m_seriesModel);
-    m_seriesView->verticalHeader()->hide();
-    m_seriesView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_seriesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_seriesView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // The date column fits a date and time; measuring a year of series would slow the opening.
-    m_seriesView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-    m_seriesView->horizontalHeader()->resizeSection(
-        0, m_seriesView->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16);
-    m_seriesView->verticalHeader()->setDefaultSectionSize(m_seriesView->fontMetrics().height() + 6);
-    auto *seriesHeading = makeHeading(QStringLiteral("&Серии"), this);
-    seriesHeading->setBuddy(m_seriesView);
-
+    createSeries();
     createButtons();
+    layOut(periodLabel, legend, chartHeading);
+}
 
+void ProgressWindow::layOut(QLabel *periodLabel, QLabel *legend, QLabel *chartHeading)
+{
     auto *top = new QHBoxLayout;
     top->addWidget(periodLabel);
     top->addWidget(m_periodBox);
@@ -183,7 +171,7 @@ void ProgressWindow::createControls()
     right->addWidget(chartHeading);
     right->addWidget(m_chart, 1);
     right->addWidget(m_dayLabel);
-    right->addWidget(seriesHeading);
+    right->addWidget(m_seriesHeading);
     right->addWidget(m_seriesView, 1);
     auto *middle = new QHBoxLayout;
     middle->addLayout(left);
@@ -209,6 +197,26 @@ void ProgressWindow::createControls()
     setTabOrder(m_keep, m_saveReport);
     setTabOrder(m_saveReport, m_saveJournal);
     setTabOrder(m_saveJournal, m_close);
+}
+
+void ProgressWindow::createSeries()
+{
+    m_seriesModel = new SeriesModel(this);
+    m_seriesView = new QTableView(this);
+    m_seriesView->setObjectName(QStringLiteral("Series"));
+    m_seriesView->setAccessibleName(QStringLiteral("Серии"));
+    m_seriesView->setModel(m_seriesModel);
+    m_seriesView->verticalHeader()->hide();
+    m_seriesView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_seriesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_seriesView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The date column fits a date and time; measuring a year of series would slow the opening.
+    m_seriesView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_seriesView->horizontalHeader()->resizeSection(
+        0, m_seriesView->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 16);
+    m_seriesView->verticalHeader()->setDefaultSectionSize(m_seriesView->fontMetrics().height() + 6);
+    m_seriesHeading = makeHeading(QStringLiteral("&Серии"), this);
+    m_seriesHeading->setBuddy(m_seriesView);
 }
 
 void ProgressWindow::createFacts()
@@ -349,7 +357,7 @@ void ProgressWindow::showDay()
 
 QString ProgressWindow::saveReport(const QString &path)
 {
-    const QString reason = writeReportPdf(path, m_summary, m_period, m_today);
+    QString reason = writeReportPdf(path, m_summary, m_period, m_today);
     showStatus(reason.isEmpty() ? QStringLiteral("Отчёт сохранён: %1").arg(QDir::toNativeSeparators(path))
                                 : QStringLiteral("Отчёт не сохранён: %1.").arg(reason));
     return reason;
@@ -357,7 +365,7 @@ QString ProgressWindow::saveReport(const QString &path)
 
 QString ProgressWindow::exportJournal(const QString &path)
 {
-    const QString reason = writeJournalCopy(m_journal.entries, path);
+    QString reason = writeJournalCopy(m_journal.entries, path);
     showStatus(reason.isEmpty() ? QStringLiteral("Журнал сохранён: %1").arg(QDir::toNativeSeparators(path))
                                 : QStringLiteral("Журнал не сохранён: %1.").arg(reason));
     return reason;
@@ -367,8 +375,8 @@ void ProgressWindow::chooseReportFile()
 {
     const QString suggested =
         QDir::home().filePath(QStringLiteral("Успехи %1.pdf").arg(m_today.toString(QStringLiteral("yyyy-MM-dd"))));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"), suggested,
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчёт"), suggested, QStringLiteral("PDF (*.pdf)"));
     if (!path.isEmpty())
         saveReport(path);
 }
@@ -426,8 +434,10 @@ void ProgressWindow::showEvent(QShowEvent *event)
         // Larger than the main window, it is kept on the screen.
         if (const QScreen *screen = mainWindow()->screen()) {
             const QRect available = screen->availableGeometry();
-            frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width())));
-            frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height())));
+            frame.moveLeft(std::clamp(frame.left(), available.left(),
+                                      std::max(available.left(), available.right() - frame.width())));
+            frame.moveTop(std::clamp(frame.top(), available.top(),
+                                     std::max(available.top(), available.bottom() - frame.height())));
         }
         move(frame.topLeft());
     }

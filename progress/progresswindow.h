@@ -47,6 +47,8 @@ protected:
 private:
     void createControls();
     void createFacts();
+    void createSeries();
+    void layOut(QLabel *periodLabel, QLabel *legend, QLabel *chartHeading);
     void createButtons();
     void connectControls();
     void loadJournal();
@@ -66,17 +68,18 @@ private:
     QDate m_today;
     bool m_placed = false;
 
-    QLabel *m_notice = nullptr;      // why the journal could not be written or read
+    QLabel *m_notice = nullptr; // why the journal could not be written or read
     QComboBox *m_periodBox = nullptr;
     QLabel *m_totals = nullptr;
     QTableWidget *m_facts = nullptr; // the 7 x 7 table
     DayChart *m_chart = nullptr;
-    QLabel *m_dayLabel = nullptr;    // the day picked in the chart, in words
+    QLabel *m_dayLabel = nullptr; // the day picked in the chart, in words
+    QLabel *m_seriesHeading = nullptr;
     QTableView *m_seriesView = nullptr;
     SeriesModel *m_seriesModel = nullptr;
-    QCheckBox *m_keep = nullptr;     // «Вести журнал»
+    QCheckBox *m_keep = nullptr; // «Вести журнал»
     QPushButton *m_saveReport = nullptr;
     QPushButton *m_saveJournal = nullptr;
     QPushButton *m_close = nullptr;
-    QLabel *m_status = nullptr;      // what the last save did
+    QLabel *m_status = nullptr; // what the last save did
 };

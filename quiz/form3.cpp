@@ -12,12 +12,12 @@
 #include "common/sharedfacelabel.h"
 #include "common/twips.h"
 #include "common/windowmanagerhints.h"
+#include "progress/progresswindow.h"
 #include "quiz/answerbox.h"
 #include "quiz/answercheck.h"
 #include "quiz/drillengine.h"
 #include "quiz/form4.h"
 #include "quiz/keypad.h"
-#include "progress/progresswindow.h"
 #include "settings/form1.h"
 
 #include <QApplication>

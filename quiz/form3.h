@@ -1,9 +1,9 @@
 #pragma once
 
+#include "progress/journalrecorder.h"
 #include "quiz/cueplayer.h"
 #include "quiz/drillengine.h"
 #include "quiz/questiongenerator.h"
-#include "progress/journalrecorder.h"
 #include "settings/options.h"
 
 #include <QPointer>

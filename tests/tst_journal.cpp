@@ -75,8 +75,8 @@ QString appendAsNobody(const QString &helper, const QString &path, bool *finishe
         });
     }
     process.start(helper, {QStringLiteral("append"), path});
-    *finished = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    *finished =
+        process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -178,10 +178,9 @@ void TestJournal::line_data()
 
     QTest::newRow("right answer") << make(7, 8, "56", true, 42) << kGood + "\r\n";
     QTest::newRow("series end carries the results window's counts")
-        << seriesEnd(make(3, 4, "11", false, 120, QDate(2026, 12, 25), 9 * 3600 + 16 * 60), 10, 3)
-        << kGoodEnd + "\r\n";
-    QTest::newRow("leading zero kept as typed") << make(2, 4, "08", false, 5)
-                                                << QByteArray("2026-12-25 09:15:03,2,4,08,нет,0.5,,,\r\n");
+        << seriesEnd(make(3, 4, "11", false, 120, QDate(2026, 12, 25), 9 * 3600 + 16 * 60), 10, 3) << kGoodEnd + "\r\n";
+    QTest::newRow("leading zero kept as typed")
+        << make(2, 4, "08", false, 5) << QByteArray("2026-12-25 09:15:03,2,4,08,нет,0.5,,,\r\n");
     QTest::newRow("formula =") << make(2, 2, "=1+3", false, 10)
                                << QByteArray("2026-12-25 09:15:03,2,2,'=1+3,нет,1.0,,,\r\n");
     QTest::newRow("formula +") << make(2, 2, "+4", false, 10)
@@ -192,8 +191,8 @@ void TestJournal::line_data()
                                << QByteArray("2026-12-25 09:15:03,2,2,'@SUM(A1),нет,1.0,,,\r\n");
     QTest::newRow("formula after a tab") << make(2, 2, "\t=1", false, 10)
                                          << QByteArray("2026-12-25 09:15:03,2,2,'\t=1,нет,1.0,,,\r\n");
-    QTest::newRow("apostrophe of its own kept") << make(2, 2, "'4", false, 10)
-                                                << QByteArray("2026-12-25 09:15:03,2,2,''4,нет,1.0,,,\r\n");
+    QTest::newRow("apostrophe of its own kept")
+        << make(2, 2, "'4", false, 10) << QByteArray("2026-12-25 09:15:03,2,2,''4,нет,1.0,,,\r\n");
     QTest::newRow("comma quoted") << make(6, 6, "3,6", false, 10)
                                   << QByteArray("2026-12-25 09:15:03,6,6,\"3,6\",нет,1.0,,,\r\n");
     QTest::newRow("quote doubled") << make(6, 6, "3\"6", false, 10)
@@ -201,13 +200,12 @@ void TestJournal::line_data()
     QTest::newRow("formula with a comma: apostrophe and quotes")
         << make(6, 6, "=HYPERLINK(\"x\",1)", false, 10)
         << QByteArray("2026-12-25 09:15:03,6,6,\"'=HYPERLINK(\"\"x\"\",1)\",нет,1.0,,,\r\n");
-    QTest::newRow("blanks around quoted") << make(6, 6, " 36", false, 10)
-                                          << QByteArray("2026-12-25 09:15:03,6,6,\" 36\",нет,1.0,,,\r\n");
+    QTest::newRow("blanks around quoted")
+        << make(6, 6, " 36", false, 10) << QByteArray("2026-12-25 09:15:03,6,6,\" 36\",нет,1.0,,,\r\n");
     QTest::newRow("Cyrillic") << make(5, 5, "двадцать", false, 10)
                               << QByteArray("2026-12-25 09:15:03,5,5,двадцать,нет,1.0,,,\r\n");
-    QTest::newRow("midnight, long wait")
-        << make(8, 8, "64", true, 864000, QDate(2027, 1, 1), 0)
-        << QByteArray("2027-01-01 00:00:00,8,8,64,да,86400.0,,,\r\n");
+    QTest::newRow("midnight, long wait") << make(8, 8, "64", true, 864000, QDate(2027, 1, 1), 0)
+                                         << QByteArray("2027-01-01 00:00:00,8,8,64,да,86400.0,,,\r\n");
 }
 
 void TestJournal::line()
@@ -276,8 +274,8 @@ void TestJournal::lineEndings_data()
     QTest::newRow("empty lines") << header + "\r\n\r\n\n" + kGood + "\r\n\r\n" << 1 << 0;
     QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + header + "\r\n" + kGood + "\r\n" << 1 << 0;
     QTest::newRow("no header") << kGood + "\r\n" << 1 << 0;
-    QTest::newRow("header twice (two files joined)")
-        << header + "\r\n" + kGood + "\r\n" + header + "\r\n" + kGoodEnd + "\r\n" << 2 << 0;
+    QTest::newRow("header twice (two files joined)") << header + "\r\n" + kGood + "\r\n" + header + "\r\n" + kGoodEnd
+            + "\r\n" << 2 << 0;
     QTest::newRow("cut mid-line at the end") << header + "\r\n" + kGood + "\r\n2026-12-25 09:1" << 1 << 1;
     QTest::newRow("empty file") << QByteArray() << 0 << 0;
 }
@@ -344,11 +342,16 @@ void TestJournal::refusedWhereItCannotWrite_data()
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("read-only folder, no journal yet") << "read-only folder" << "нет прав на запись в папку";
-    QTest::newRow("another user's journal") << "root's journal" << "нет прав на запись в этот файл";
-    QTest::newRow("missing folder") << "missing folder" << "нет папки, в которой он должен лежать";
-    QTest::newRow("folder named like the journal") << "folder" << "на месте файла находится папка с тем же именем";
-    QTest::newRow("full device") << "full device" << "на диске нет места";
+    QTest::newRow("read-only folder, no journal yet") << "read-only folder"
+                                                      << "нет прав на запись в папку";
+    QTest::newRow("another user's journal") << "root's journal"
+                                            << "нет прав на запись в этот файл";
+    QTest::newRow("missing folder") << "missing folder"
+                                    << "нет папки, в которой он должен лежать";
+    QTest::newRow("folder named like the journal") << "folder"
+                                                   << "на месте файла находится папка с тем же именем";
+    QTest::newRow("full device") << "full device"
+                                 << "на диске нет места";
 }
 
 void TestJournal::refusedWhereItCannotWrite()
@@ -423,8 +426,9 @@ void TestJournal::killedWhileWriting()
 {
     const QString file = path();
     const QByteArray writer(TSIFROKHOD_JOURNAL_FILE);
-    const int kills =
-        qEnvironmentVariableIntValue("TSIFROKHOD_KILLS") > 0 ? qEnvironmentVariableIntValue("TSIFROKHOD_KILLS") / 5 : 200;
+    const int kills = qEnvironmentVariableIntValue("TSIFROKHOD_KILLS") > 0
+        ? qEnvironmentVariableIntValue("TSIFROKHOD_KILLS") / 5
+        : 200;
     std::mt19937 random(20261225);
     std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
     QByteArray before;
@@ -455,7 +459,8 @@ void TestJournal::recorderNoticeOncePerRun()
     JournalRecorder recorder(file, path(QStringLiteral("journal.ini")));
     recorder.record(QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("56"), true, false, 0, 0);
     const QString notice = recorder.notice();
-    QCOMPARE(notice, QStringLiteral("Не все ответы записаны в журнал journal.csv: нет папки, в которой он должен лежать."));
+    QCOMPARE(notice,
+             QStringLiteral("Не все ответы записаны в журнал journal.csv: нет папки, в которой он должен лежать."));
     QVERIFY(QDir().mkpath(path(QStringLiteral("no/such"))));
     writeFile(path(QStringLiteral("no/such/journal.csv")), QByteArray());
     QVERIFY(::chmod(QFile::encodeName(path(QStringLiteral("no/such"))).constData(), 0755) == 0);
@@ -545,8 +550,8 @@ void TestJournal::periods()
     QFETCH(QDate, today);
     QFETCH(int, answers);
     QList<JournalEntry> entries;
-    for (const QDate &day : {QDate(2026, 11, 29), QDate(2026, 11, 30), QDate(2026, 12, 1), QDate(2026, 12, 7),
-                             QDate(2026, 12, 9)})
+    for (const QDate &day :
+         {QDate(2026, 11, 29), QDate(2026, 11, 30), QDate(2026, 12, 1), QDate(2026, 12, 7), QDate(2026, 12, 9)})
         entries << make(4, 4, "16", true, 30, day);
     const JournalSummary summary = summarize(entries, period, today);
     QCOMPARE(summary.answers, answers);
@@ -560,15 +565,24 @@ void TestJournal::texts_data()
     QTest::addColumn<QString>("times");
     QTest::addColumn<QString>("seconds");
 
-    QTest::newRow("1") << 1 << "1 раз" << "1 секунда";
-    QTest::newRow("2") << 2 << "2 раза" << "2 секунды";
-    QTest::newRow("4") << 4 << "4 раза" << "4 секунды";
-    QTest::newRow("5") << 5 << "5 раз" << "5 секунд";
-    QTest::newRow("11") << 11 << "11 раз" << "11 секунд";
-    QTest::newRow("12") << 12 << "12 раз" << "12 секунд";
-    QTest::newRow("21") << 21 << "21 раз" << "21 секунда";
-    QTest::newRow("22") << 22 << "22 раза" << "22 секунды";
-    QTest::newRow("111") << 111 << "111 раз" << "111 секунд";
+    QTest::newRow("1") << 1 << "1 раз"
+                       << "1 секунда";
+    QTest::newRow("2") << 2 << "2 раза"
+                       << "2 секунды";
+    QTest::newRow("4") << 4 << "4 раза"
+                       << "4 секунды";
+    QTest::newRow("5") << 5 << "5 раз"
+                       << "5 секунд";
+    QTest::newRow("11") << 11 << "11 раз"
+                        << "11 секунд";
+    QTest::newRow("12") << 12 << "12 раз"
+                        << "12 секунд";
+    QTest::newRow("21") << 21 << "21 раз"
+                        << "21 секунда";
+    QTest::newRow("22") << 22 << "22 раза"
+                        << "22 секунды";
+    QTest::newRow("111") << 111 << "111 раз"
+                         << "111 секунд";
 }
 
 void TestJournal::texts()

@@ -89,10 +89,7 @@ struct WindowFixture
         return window;
     }
     QTableWidget *facts() const { return window->findChild<QTableWidget *>(QStringLiteral("Facts")); }
-    QString label(const char *name) const
-    {
-        return window->findChild<QLabel *>(QLatin1String(name))->text();
-    }
+    QString label(const char *name) const { return window->findChild<QLabel *>(QLatin1String(name))->text(); }
 
     QTemporaryDir dir;
     QWidget main;
@@ -399,8 +396,9 @@ void TestProgressWindow::mainWindowRecordsAndOpensWithF3()
     const JournalReadout journal = readJournal(QStringLiteral("journal.csv"));
     QCOMPARE(journal.entries.size(), 10);
     QCOMPARE(journal.skipped, 0);
-    QCOMPARE(std::count_if(journal.entries.begin(), journal.entries.end(), [](const JournalEntry &e) { return e.right; }),
-             7);
+    QCOMPARE(
+        std::count_if(journal.entries.begin(), journal.entries.end(), [](const JournalEntry &e) { return e.right; }),
+        7);
     QVERIFY(!journal.entries.at(8).seriesEnd);
     QVERIFY(journal.entries.at(9).seriesEnd);
     QCOMPARE(journal.entries.at(9).seriesTests, 10);
