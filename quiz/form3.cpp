@@ -190,6 +190,11 @@ QWidget *Form3::settingsWindow() const
     return m_settingsWindow;
 }
 
+QWidget *Form3::progressWindow() const
+{
+    return m_progressWindow;
+}
+
 void Form3::createControls()
 {
     setAutoFillBackground(true);

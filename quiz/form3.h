@@ -53,7 +53,7 @@ public:
     // The settings window while it is open.
     QWidget *settingsWindow() const;
     // The progress window «Успехи» (F3) while it is open.
-    QWidget *progressWindow() const { return m_progressWindow; }
+    QWidget *progressWindow() const;
     void openProgressWindow();
 
 protected:
