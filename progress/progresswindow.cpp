@@ -209,6 +209,7 @@ void ProgressWindow::createSeries()
     m_seriesView->verticalHeader()->hide();
     m_seriesView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_seriesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_seriesView->setTabKeyNavigation(false);
     m_seriesView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     // The date column fits a date and time; measuring a year of series would slow the opening.
     m_seriesView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -228,6 +229,8 @@ void ProgressWindow::createFacts()
         QStringLiteral("Строка — первый множитель, столбец — второй; в клетке: сколько раз решали, ошибок и "
                        "среднее время. Ctrl+C копирует всю таблицу текстом"));
     m_facts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table for the next control; the arrows walk its cells.
+    m_facts->setTabKeyNavigation(false);
     m_facts->setSelectionMode(QAbstractItemView::NoSelection);
     m_facts->setWordWrap(true);
     m_facts->setCornerButtonEnabled(false);

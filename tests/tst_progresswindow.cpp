@@ -214,6 +214,14 @@ void TestProgressWindow::accessibleTable()
         QTest::keyClick(m_fixture->facts(), Qt::Key_Right);
     QCOMPARE(m_fixture->facts()->currentItem()->data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("7 × 8: 12 раз, ошибок 3, 4 секунды"));
+    // Tab goes on through every control and comes round to the period again.
+    const QStringList order{QStringLiteral("DayChart"),   QStringLiteral("Series"),      QStringLiteral("KeepJournal"),
+                            QStringLiteral("SaveReport"), QStringLiteral("SaveJournal"), QStringLiteral("Close"),
+                            QStringLiteral("Period")};
+    for (const QString &name : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
 }
 
 void TestProgressWindow::periodChangesTheGrid()

@@ -3,7 +3,7 @@
 # ten answers played with the keyboard is in journal.csv line by line, with the series end;
 # F3 opens the window over the locked main window, its table holds those answers, Esc closes
 # it and the drill goes on. Then a month of practice in the journal, for the picture in the
-# READMEs.
+# READMEs, and its report saved as PDF through the file dialog.
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 
@@ -124,6 +124,26 @@ keys "$main" F3
 progress=$(wait_for dialog "$PROGRESS_TITLE")
 sleep 0.5
 screenshot "$progress" "$OUT_DIR/progress-window.png"
+
+# The report as PDF through the real file dialog, with the keyboard: Tab from the period box
+# past the table, the chart, the series and the switch to «Сохранить отчёт (PDF)…».
+keys "$progress" Tab Tab Tab Tab Tab space
+dialog=$(wait_for dialog "Сохранить отчёт")
+sleep 0.5
+keys "$dialog" ctrl+a
+type_text "$dialog" "$PWD/report.pdf"
+keys "$dialog" Return
+for i in $(seq 1 $((E2E_TIMEOUT * 10))); do
+    [ -s report.pdf ] && pdfinfo report.pdf >/dev/null 2>&1 && break
+    sleep 0.1
+done
+pdfinfo report.pdf | grep -Eq '^Pages: +1$' || fail "the report is not one page: $(pdfinfo report.pdf 2>&1)"
+report=$(pdftotext -layout report.pdf -)
+for expected in "Цифроход — Успехи" "Ответов: 560" "Серии" "из 12"; do
+    grep -qF "$expected" <<<"$report" || fail "the report does not say \"$expected\": $report"
+done
+cp report.pdf "$OUT_DIR/progress-report.pdf"
+note "the report saved through the file dialog: one page, with the totals and the table"
 keys "$progress" Escape
 wait_gone "$progress"
 close_main_window "$main"
