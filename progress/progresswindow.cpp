@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -42,6 +43,31 @@ QLabel *makeHeading(const QString &text, QWidget *parent)
     label->setFont(font);
     return label;
 }
+
+// The colour scale under the table: from no wrong answers to all wrong, in tenths.
+class ScaleBar : public QWidget
+{
+public:
+    explicit ScaleBar(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(fontMetrics().height() + 18);
+        setAccessibleName(QStringLiteral("Шкала цвета: от светло-жёлтого, 0 % ошибок, до тёмно-красного, 100 %"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const qreal swatch = qreal(width() - 2) / 11;
+        for (int i = 0; i <= 10; ++i)
+            painter.fillRect(QRectF(1 + swatch * i, 0, swatch, 14), errorShareColor(i / 10.0));
+        painter.setPen(palette().windowText().color());
+        const QRectF labels(1, 16, width() - 2, fontMetrics().height());
+        painter.drawText(labels, Qt::AlignLeft, QStringLiteral("0 % ошибок"));
+        painter.drawText(labels, Qt::AlignRight, QStringLiteral("100 %"));
+    }
+};
 
 } // namespace
 
@@ -140,6 +166,9 @@ void ProgressWindow::createControls()
     legend->setObjectName(QStringLiteral("Legend"));
     legend->setWordWrap(true);
     legend->setMaximumWidth(m_facts->width());
+    m_scale = new ScaleBar(this);
+    m_scale->setObjectName(QStringLiteral("Scale"));
+    m_scale->setFixedWidth(m_facts->width() / 2);
 
     m_chart = new DayChart(this);
     m_chart->setObjectName(QStringLiteral("DayChart"));
@@ -165,6 +194,7 @@ void ProgressWindow::layOut(QLabel *periodLabel, QLabel *legend, QLabel *chartHe
     auto *left = new QVBoxLayout;
     left->addWidget(makeHeading(QStringLiteral("Примеры: первый множитель — строка, второй — столбец"), this));
     left->addWidget(m_facts);
+    left->addWidget(m_scale);
     left->addWidget(legend);
     left->addStretch(1);
     auto *right = new QVBoxLayout;

@@ -72,6 +72,7 @@ private:
     QComboBox *m_periodBox = nullptr;
     QLabel *m_totals = nullptr;
     QTableWidget *m_facts = nullptr; // the 7 x 7 table
+    QWidget *m_scale = nullptr;      // its colours from none wrong to all wrong
     DayChart *m_chart = nullptr;
     QLabel *m_dayLabel = nullptr; // the day picked in the chart, in words
     QLabel *m_seriesHeading = nullptr;
