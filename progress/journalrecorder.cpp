@@ -2,9 +2,38 @@
 
 #include "progress/journalsettings.h"
 
+#include <QEvent>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// Calls back when the watched window has been enabled again.
+class EnabledWatch : public QObject
+{
+public:
+    EnabledWatch(QWidget *window, std::function<void()> enabled)
+        : m_window(window)
+        , m_enabled(std::move(enabled))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::EnabledChange && m_window->isEnabled())
+            m_enabled();
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_enabled;
+};
+
+} // namespace
 
 JournalRecorder::JournalRecorder(const QString &journalPath, const QString &settingsPath)
     : m_writer(journalPath)
@@ -13,6 +42,13 @@ JournalRecorder::JournalRecorder(const QString &journalPath, const QString &sett
     , m_keep(loadKeepJournal(m_settingsPath))
 {
     m_questionTime.start();
+}
+
+JournalRecorder::~JournalRecorder() = default;
+
+void JournalRecorder::restartWhenEnabled(QWidget *window)
+{
+    m_enabledWatch = std::make_unique<EnabledWatch>(window, [this] { questionShown(); });
 }
 
 void JournalRecorder::questionShown()

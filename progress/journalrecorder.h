@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QObject;
+class QWidget;
 
 // What the main window keeps of the journal while it runs: the time since the question on
 // show appeared, the switch «Вести журнал», and the one notice of a run in which the journal
@@ -18,8 +22,13 @@ public:
     explicit JournalRecorder(const QString &journalPath = QString::fromLatin1(kJournalFileName),
                              const QString &settingsPath = QString());
 
+    ~JournalRecorder();
+
     // A new question is on show: its time starts.
     void questionShown();
+    // The question's time starts again whenever the window is enabled again: while a child
+    // window keeps it disabled, the question cannot be answered.
+    void restartWhenEnabled(QWidget *window);
     // A judged answer to factorA x factorB (the texts on show). A series end carries what
     // the results window shows.
     void record(const QString &factorA, const QString &factorB, const QString &entry, bool right, bool seriesEnd,
@@ -45,4 +54,5 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_keep = true;
     QString m_notice;
+    std::unique_ptr<QObject> m_enabledWatch;
 };

@@ -164,6 +164,7 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     MCIWnd3 = openPlayer(QStringLiteral("sound/hello.wav"));
 
     Form_Load();
+    m_journal.restartWhenEnabled(this);
     Text3->setFocus(Qt::OtherFocusReason);
     forbidMoving(this);
 }

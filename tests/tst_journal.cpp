@@ -432,7 +432,9 @@ void TestJournal::killedWhileWriting()
     std::mt19937 random(20261225);
     std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
     QByteArray before;
-    int cutLines = 0;
+    qsizetype entriesBefore = 0;
+    int cutLines = 0;     // lines a kill cut short (a write can stop at a page boundary)
+    int damagedLines = 0; // those of them that do not read
     for (int kill = 0; kill < kills; ++kill) {
         killWriterMidway(file, writer, useconds_t(delayMicroseconds(random)));
         if (QTest::currentTestFailed())
@@ -440,17 +442,23 @@ void TestJournal::killedWhileWriting()
         const QByteArray content = readFile(file);
         // What was there before the kill is still there, byte for byte.
         QVERIFY2(content.startsWith(before), qPrintable(QStringLiteral("kill %1 changed earlier lines").arg(kill)));
+        // Only the line being written can be cut: what follows the last line end. The next
+        // run ends it before its own first line, so it stays alone, read or skipped.
+        const QByteArray tail = content.sliced(content.lastIndexOf("\r\n") + 2);
+        const int tailDamaged = parseJournal(tail).skipped;
+        QVERIFY(tailDamaged <= 1);
         const JournalReadout readout = parseJournal(content);
-        // Only the last line can be the one the kill cut.
-        const bool cut = !content.endsWith("\r\n");
-        cutLines += cut ? 1 : 0;
-        QCOMPARE(readout.skipped, cut ? 1 : 0);
-        QCOMPARE(readout.entries.size(), content.count("\r\n") - 1);
+        QCOMPARE(readout.skipped, damagedLines + tailDamaged);
+        // Every run added at least the line it had written before it was killed.
+        QVERIFY(readout.entries.size() > entriesBefore);
+        cutLines += tail.isEmpty() ? 0 : 1;
+        damagedLines += tailDamaged;
+        entriesBefore = readout.entries.size();
         before = content;
     }
     QVERIFY(parseJournal(before).entries.size() > kills);
-    qInfo("%d kills: %lld lines in the journal, %d cut short", kills, qlonglong(parseJournal(before).entries.size()),
-          cutLines);
+    qInfo("%d kills: %lld answers in the journal, %d lines cut short by a kill, %d of them unreadable", kills,
+          qlonglong(parseJournal(before).entries.size()), cutLines, damagedLines);
 }
 
 void TestJournal::recorderNoticeOncePerRun()

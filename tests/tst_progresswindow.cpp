@@ -119,6 +119,7 @@ private slots:
     void exportsTheJournal();
     void escClosesAndUnlocks();
 
+    void questionTimeStartsAgainWhenEnabled();
     void mainWindowRecordsAndOpensWithF3();
     void refusedEntryIsNotRecorded();
 
@@ -383,6 +384,26 @@ void TestProgressWindow::escClosesAndUnlocks()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!m_fixture->window);
     QVERIFY(m_fixture->main.isEnabled());
+}
+
+void TestProgressWindow::questionTimeStartsAgainWhenEnabled()
+{
+    m_fixture = std::make_unique<WindowFixture>(QByteArray());
+    JournalRecorder &recorder = *m_fixture->recorder;
+    recorder.restartWhenEnabled(&m_fixture->main);
+    recorder.questionShown();
+    // While a child window keeps the main window disabled, the question waits.
+    m_fixture->main.setEnabled(false);
+    QTest::qWait(1500);
+    m_fixture->main.setEnabled(true);
+    recorder.record(QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("56"), true, false, 0, 0);
+    QTest::qWait(1500);
+    recorder.record(QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("56"), true, false, 0, 0);
+    const JournalReadout journal = readJournal(m_fixture->dir.filePath(QStringLiteral("journal.csv")));
+    QCOMPARE(journal.entries.size(), 2);
+    QVERIFY2(journal.entries.at(0).tenths < 10, qPrintable(QString::number(journal.entries.at(0).tenths)));
+    // Without a new question the time runs on.
+    QVERIFY2(journal.entries.at(1).tenths >= 15, qPrintable(QString::number(journal.entries.at(1).tenths)));
 }
 
 void TestProgressWindow::mainWindowRecordsAndOpensWithF3()
