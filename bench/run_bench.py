@@ -37,6 +37,8 @@ RESPONSE_MEDIAN_TARGET = 16.7
 RESPONSE_P99_TARGET = 33.3
 ONSET_TARGET = 3.0
 CUE_RUN_MINUTES = 10
+PROGRESS_OPEN_TARGET = 100.0
+JOURNAL_ANSWERS = 40000  # a year of daily practice
 
 FONT_SETUP = "QFontconfigDatabase::populateFontDatabase("
 # Inclusive instruction counts picked out of callgrind's profile: what the start-up is made of.
@@ -120,6 +122,7 @@ class Bench:
             "H": ("tsifrokhod", os.path.join(self.build, "bench", "tsifrokhod_firstpaint")),
         }
         self.firstpaint_build = self.programs["H"][1]
+        self.progressopen = os.path.join(self.build, "bench", "progressopen")
         self.sounds = os.path.join(self.build, "run", "sound")
         self.work = tempfile.mkdtemp(prefix="tsifrokhod-bench.")
         self.results = {}
@@ -277,12 +280,27 @@ class Bench:
         order = ["P", "R"]
         runs = {k: [] for k in order}
         dirs = {k: self.workdir("response-" + k) for k in order}
+        # Every check adds a line to the journal (on by default): a year's journal is there already.
+        self.make_journal(dirs["P"])
         for r in range(warm + counted):
             for k in self.rotated(order, r):
                 result = self.benchx_run("response", k, dirs[k], ["--answers", str(answers)])
                 if r >= warm:
                     runs[k].append(result)
         self.results["response"] = {"answers": answers, "runs": runs}
+
+    def make_journal(self, cwd):
+        subprocess.run([self.progressopen, "--make-journal", cwd, "--answers", str(JOURNAL_ANSWERS)], check=True,
+                       timeout=120)
+
+    # The progress window over a year of journal, and the cost of one journal line.
+    def progress_window(self):
+        cwd = self.workdir("progress")
+        done = subprocess.run([self.progressopen, "--cwd", cwd, "--answers", str(JOURNAL_ANSWERS),
+                               "--runs", "5" if self.quick else "20"], capture_output=True, text=True, timeout=600)
+        if done.returncode != 0 or not done.stdout.strip():
+            raise RuntimeError(f"progressopen failed: {done.stdout[-500:]} {done.stderr[-1000:]}")
+        self.results["progress"] = json.loads(done.stdout.splitlines()[-1])
 
     # Enter to the cue in the recording.
     def onset(self):
@@ -521,6 +539,7 @@ class Bench:
                 f"(fitted {slope:+.1f} KiB per 1,000 checks); block median response {first:.2f} → {last:.2f} ms "
                 f"(fitted {mslope:+.3f} ms per 1,000 checks).")
         add("")
+        lines += self.progress_report()
         return lines
 
     def report_shares(self, add, shares):
@@ -624,6 +643,22 @@ class Bench:
             add(f"Target no underrun and no gap: **{'met' if held else 'MISSED'}** "
                 f"({cr['underruns']} underruns, {cr['damaged']} of {cr['cues']} cues not recorded whole, {cr['missed']} missed).")
         add("")
+    def progress_report(self):
+        pr = self.results["progress"]
+        return [
+            f"### The progress window «Успехи» over a year of journal ({pr['answers']:,} answers, "
+            f"{pr['bytes'] / 1e6:.1f} MB)",
+            "",
+            f"Opening (made, journal read and summed up, first paint handed to X), {pr['runs']} runs: median "
+            f"{pr['open_ms_median']:.1f} ms ({pr['open_ms_min']:.1f}–{pr['open_ms_max']:.1f} ms); of it reading the "
+            f"journal {pr['read_ms']:.1f} ms and summing it up {pr['summarize_ms']:.1f} ms (medians). "
+            f"Target ≤ {PROGRESS_OPEN_TARGET:.0f} ms: **{verdict_ms(pr['open_ms_median'], PROGRESS_OPEN_TARGET)}**.",
+            "",
+            f"One journal line added to it (open, one write, close), 1,000 times: median "
+            f"{pr['append_us_median']:.1f} µs, max {pr['append_us_max']:.1f} µs. The response run above adds a line "
+            f"at every Enter to a journal of the same size.",
+            "",
+        ]
 
     def print_summary(self, lines):
         self.say("")
@@ -666,7 +701,8 @@ def main():
     try:
         for title, step in (("first paint and peak memory", bench.startup), ("callgrind", bench.callgrind),
                             ("response", bench.response), ("cue onset", bench.onset),
-                            ("checks in one run", bench.drill), ("cues under load", bench.cue_run)):
+                            ("checks in one run", bench.drill), ("cues under load", bench.cue_run),
+                            ("progress window", bench.progress_window)):
             print(f"[{time.monotonic() - started:5.0f} s] {title} …", flush=True)
             step()
         lines = bench.report(args.command)

@@ -12,6 +12,7 @@
 #include "common/sharedfacelabel.h"
 #include "common/twips.h"
 #include "common/windowmanagerhints.h"
+#include "progress/progresswindow.h"
 #include "quiz/answerbox.h"
 #include "quiz/answercheck.h"
 #include "quiz/answerkeys.h"
@@ -173,6 +174,7 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     MCIWnd3 = openPlayer(QStringLiteral("sound/hello.wav"));
 
     Form_Load();
+    m_journal.restartWhenEnabled(this);
     Text3->setFocus(Qt::OtherFocusReason);
 }
 
@@ -180,6 +182,7 @@ Form3::~Form3()
 {
     delete m_resultsWindow;
     delete m_settingsWindow;
+    delete m_progressWindow;
 }
 
 void Form3::setEndProgram(std::function<void()> endProgram)
@@ -195,6 +198,11 @@ QWidget *Form3::resultsWindow() const
 QWidget *Form3::settingsWindow() const
 {
     return m_settingsWindow;
+}
+
+QWidget *Form3::progressWindow() const
+{
+    return m_progressWindow;
 }
 
 void Form3::createControls()
@@ -337,6 +345,10 @@ void Form3::connectControls()
     auto *status = new QShortcut(QKeySequence(Qt::Key_F2), this);
     connect(status, &QShortcut::activated, this,
             [this] { verdictAnnouncer->announce(spokenStatus(Label7->text(), Label8->text())); });
+
+    // The progress window «Успехи»: the journal of answers, for a parent or a teacher.
+    auto *progress = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(progress, &QShortcut::activated, this, &Form3::openProgressWindow);
 }
 
 void Form3::Form_Load()
@@ -439,6 +451,7 @@ void Form3::showQuestion()
 {
     Text1->setText(m_drill.factorA());
     Text2->setText(m_drill.factorB());
+    m_journal.questionShown();
 }
 
 void Form3::showCounters()
@@ -465,6 +478,8 @@ void Form3::Command2_Click()
         Text3->setFocus(Qt::OtherFocusReason);
         return;
     }
+    m_journal.record(judgedA, judgedB, m_drill.answer(), outcome.verdict == DrillEngine::Verdict::Right,
+                     outcome.seriesEnded, outcome.seriesTests, outcome.seriesErrors);
 
     showCounters();
     showQuestion();
@@ -508,6 +523,13 @@ void Form3::Image1_Click()
     connect(settings, &Form1::backgroundChosen, this, &Form3::setBackgroundColor);
     m_settingsWindow = settings;
     settings->open();
+}
+
+void Form3::openProgressWindow()
+{
+    auto *progress = new ProgressWindow(this, m_journal);
+    m_progressWindow = progress;
+    progress->open();
 }
 
 void Form3::showEvent(QShowEvent *event)
@@ -561,7 +583,9 @@ void Form3::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled()) {
         QWidget *child = QApplication::activeModalWidget();
         if (!child)
-            child = m_resultsWindow ? m_resultsWindow.data() : m_settingsWindow.data();
+            child = m_resultsWindow ? m_resultsWindow.data()
+                : m_settingsWindow  ? m_settingsWindow.data()
+                                    : m_progressWindow.data();
         if (child && child->isVisible())
             QTimer::singleShot(0, child, [child] { showInFront(child); });
     }

@@ -16,6 +16,7 @@
 // verdict with the question told to a screen reader (describeAnswerBox, the Announcer), and at
 // the end of a series the results window Form4 opened.
 
+#include "progress/journalrecorder.h"
 #include "quiz/cueplayer.h"
 #include "quiz/drillengine.h"
 #include "quiz/questiongenerator.h"
@@ -67,6 +68,9 @@ public:
     QWidget *resultsWindow() const;
     // The settings window while it is open.
     QWidget *settingsWindow() const;
+    // The progress window «Успехи» (F3) while it is open.
+    QWidget *progressWindow() const;
+    void openProgressWindow();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -122,4 +126,6 @@ private:
     bool m_loaded = false;             // the first question has been described
     QPointer<QWidget> m_resultsWindow;
     QPointer<QWidget> m_settingsWindow;
+    JournalRecorder m_journal; // every judged answer goes into journal.csv
+    QPointer<QWidget> m_progressWindow;
 };

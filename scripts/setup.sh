@@ -20,7 +20,8 @@ RUN_PACKAGES=(
 # installed), and a load generator to show that the tests that record sound hold on a busy
 # machine; the formatter and the two linters; the debugger that shows where a program that
 # does not end waits; the access-list tools, to give a settings file an access list that a
-# save must keep; sox, which synthesises the sound cues (a test remakes them and compares).
+# save must keep; sox, which synthesises the sound cues (a test remakes them and compares);
+# the PDF readers that read back the progress report.
 TEST_PACKAGES=(
     xvfb xauth openbox xfwm4 metacity dbus xdotool x11-utils imagemagick xclip
     pulseaudio pulseaudio-utils
@@ -32,7 +33,7 @@ TEST_PACKAGES=(
     dbus-x11 stress-ng
     clang-format clang-tidy cppcheck
     gdb
-    acl sox
+    acl sox poppler-utils
 )
 # What building the Debian package needs besides RUN_PACKAGES: dpkg-shlibdeps finds the
 # libraries the program links, and gzip packs the manual and the changelog.

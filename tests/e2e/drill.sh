@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A series of ten tests answered with the keyboard, some right and some wrong: every answer
 # gets the right verdict, the results window comes after the tenth answer and not before,
-# and Esc in it ends the program at once with status 0, writing nothing.
+# and Esc in it ends the program at once with status 0, writing nothing but the journal of the
+# ten answers.
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
 
@@ -69,5 +70,6 @@ wait_program_exit
 [ "$PROGRAM_STATUS" -eq 0 ] || fail "Esc in the results window ended the program with status $PROGRAM_STATUS"
 expect_file option.dat "$options"
 left=$(ls -A | sort | tr '\n' ' ')
-[ "$left" = "option.dat sound " ] || fail "the working directory now holds: $left"
-note "Esc ended the program with status 0; option.dat is as it was and nothing else was written"
+[ "$left" = "journal.csv option.dat sound " ] || fail "the working directory now holds: $left"
+[ "$(grep -c . journal.csv)" -eq 11 ] || fail "journal.csv holds $(grep -c . journal.csv) lines, not a header and 10 answers"
+note "Esc ended the program with status 0; option.dat is as it was and only the journal was written"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # What the program does with the window manager on its own, under the window manager named
-# as the fifth argument: the results and settings windows open with the keyboard focus, stay
+# as the fifth argument: the results, settings and progress windows open with the keyboard focus, stay
 # in front of the disabled main window when it is clicked or Alt+Tab is pressed, show their
 # tooltips at once, and get the focus back when a dialog of theirs closes. Keys and clicks go
 # to the display as a pupil's would; the test never activates or raises a window itself.
@@ -185,6 +185,33 @@ wait_gone "$settings"
 expect_file option.dat $'255,1,1,1,10\r\n'
 expect_active "$main" "after the settings were left"
 note "the door saved both toggles: $(file_bytes option.dat)"
+raw_keys alt+F4
+wait_program_exit
+[ "$PROGRAM_STATUS" -eq 0 ] || fail "closing the main window ended the program with status $PROGRAM_STATUS"
+
+# --- the progress window ---
+fresh_folder progress
+printf '%s' "$options" >option.dat
+start_program
+main=$(wait_main_window)
+expect_active "$main" "the main window before F3"
+answer_wrongly 2
+raw_keys F3
+progress=$(wait_for dialog "Успехи")
+expect_in_front "$progress" "$main" "the progress window after F3"
+xprop -id "$progress" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+    fail "the progress window asks for a taskbar entry: $(xprop -id "$progress" _NET_WM_STATE)"
+raw_click "$main" "${MAIN_SPOT[@]}"
+sleep 0.5
+expect_in_front "$progress" "$main" "a click on the main window behind the progress window"
+raw_keys alt+Tab
+sleep 0.5
+expect_in_front "$progress" "$main" "Alt+Tab with the progress window open"
+raw_keys Escape
+wait_gone "$progress"
+expect_active "$main" "after Esc in the progress window"
+expect_keys_reach_answer_box "after the progress window"
+note "F3 opened the progress window in front; a click and Alt+Tab left it there; Esc gave the answer box back"
 raw_keys alt+F4
 wait_program_exit
 [ "$PROGRAM_STATUS" -eq 0 ] || fail "closing the main window ended the program with status $PROGRAM_STATUS"

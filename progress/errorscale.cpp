@@ -1,0 +1,50 @@
+#include "progress/errorscale.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Nine steps, lightest first (the "yellow, orange, red" sequential scale of map makers).
+constexpr std::array<QRgb, 9> kSteps = {0xffffcc, 0xffeda0, 0xfed976, 0xfeb24c, 0xfd8d3c,
+                                        0xfc4e2a, 0xe31a1c, 0xbd0026, 0x800026};
+
+double channelLuminance(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &color)
+{
+    return 0.2126 * channelLuminance(color.red()) + 0.7152 * channelLuminance(color.green())
+        + 0.0722 * channelLuminance(color.blue());
+}
+
+} // namespace
+
+QColor errorShareColor(double share)
+{
+    const double position = std::clamp(share, 0.0, 1.0) * double(kSteps.size() - 1);
+    const auto low = size_t(std::floor(position));
+    const size_t high = std::min(low + 1, kSteps.size() - 1);
+    const double t = position - double(low);
+    const QColor a(kSteps[low]), b(kSteps[high]);
+    return QColor::fromRgb(int(std::lround(a.red() + (b.red() - a.red()) * t)),
+                           int(std::lround(a.green() + (b.green() - a.green()) * t)),
+                           int(std::lround(a.blue() + (b.blue() - a.blue()) * t)));
+}
+
+QColor untriedColor()
+{
+    return QColor(0xd9, 0xd9, 0xd9);
+}
+
+QColor textColorOn(const QColor &background)
+{
+    const double l = luminance(background);
+    const double onBlack = (l + 0.05) / 0.05;
+    const double onWhite = 1.05 / (l + 0.05);
+    return onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white);
+}
