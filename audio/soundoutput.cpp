@@ -411,9 +411,9 @@ void SoundOutput::setLink(Link link)
         m_timingQueries = 0;
         m_played = 0;
         m_playedAtNs = 0;
-        m_resting = false;
-        m_restingNow = false;
     }
+    m_resting = false; // a new stream starts uncorked
+    m_restingNow = false;
     m_link = link;
     m_open = link == Link::Open;
     m_silentClock.invalidate();
@@ -447,8 +447,9 @@ void SoundOutput::onWritable(size_t bytes)
         sounding = anySounding();
         // A cue that is to join another waits for the server to say where the last write at
         // the read point went; its answer brings the cue in and writes this block.
-        if (!m_offsetKnown && std::any_of(m_active.begin(), m_active.end(),
-                                          [this](quint32 id) { return m_voices.at(id).writtenAt < 0; }))
+        if (!m_offsetKnown && std::any_of(m_active.begin(), m_active.end(), [this](quint32 id) {
+                return m_voices.at(id).writtenAt < 0;
+            }))
             return;
     }
     writeBlock(qint32(std::min<qint64>(qint64(bytes) / kBytesPerFrame, kMaxBlockFrames)), PA_SEEK_RELATIVE);
@@ -510,8 +511,8 @@ void SoundOutput::startWaitingVoices()
     {
         QMutexLocker locker(&m_voiceMutex);
         settle();
-        const bool waiting = std::any_of(m_active.begin(), m_active.end(),
-                                         [this](quint32 id) { return m_voices.at(id).writtenAt < 0; });
+        const bool waiting =
+            std::any_of(m_active.begin(), m_active.end(), [this](quint32 id) { return m_voices.at(id).writtenAt < 0; });
         if (!waiting)
             return;
         silence = m_lastSound <= m_played;
@@ -540,7 +541,8 @@ bool SoundOutput::rewriteAhead(const std::function<void(qint64 from, qint64 to)>
     change(from, m_written);
     const qint32 frames = qint32(m_written - from);
     for (qint32 i = 0; i < frames; ++i)
-        m_block[size_t(i)] = qint16(std::clamp<qint32>(m_history[size_t((from + i) & (kHistoryFrames - 1))], -32768, 32767));
+        m_block[size_t(i)] =
+            qint16(std::clamp<qint32>(m_history[size_t((from + i) & (kHistoryFrames - 1))], -32768, 32767));
     if (pa_stream_write(m_stream, m_block.data(), size_t(frames) * kBytesPerFrame, nullptr,
                         (from + m_streamOffset) * kBytesPerFrame, PA_SEEK_ABSOLUTE)
         < 0)
@@ -561,8 +563,8 @@ void SoundOutput::cutVoice(VoiceState &voice)
             for (qint64 frame = std::max(from, voice.writtenAt); frame < std::min(to, end); ++frame)
                 m_history[size_t(frame & (kHistoryFrames - 1))] -=
                     (*voice.samples)[size_t(voice.heardFrom + (frame - voice.writtenAt))];
-            stopAt = qint32(std::clamp<qint64>(voice.heardFrom + (from - voice.writtenAt), voice.heardFrom,
-                                               voice.position));
+            stopAt =
+                qint32(std::clamp<qint64>(voice.heardFrom + (from - voice.writtenAt), voice.heardFrom, voice.position));
             // The last sound queued is now that of another voice, or lies before `from`.
             qint64 last = std::min(m_lastSound, from);
             for (const auto &[id, other] : m_voices) {

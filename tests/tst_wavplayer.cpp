@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
@@ -1327,7 +1327,8 @@ void TstWavPlayer::serverStalledWhileCuePlays()
     const QString file = writeGlide(dir, QStringLiteral("glide.wav"), seconds, 300, 900);
     QVERIFY(!file.isEmpty());
     OPEN_LIVE_OUTPUT(output, recorder, dir);
-    QVERIFY2(output.bufferFrames() >= kRate / 4, qPrintable(QStringLiteral("%1 frames queued").arg(output.bufferFrames())));
+    QVERIFY2(output.bufferFrames() >= kRate / 4,
+             qPrintable(QStringLiteral("%1 frames queued").arg(output.bufferFrames())));
 
     WavPlayer player(output, file);
     player.prepare();
@@ -1411,7 +1412,8 @@ void TstWavPlayer::firstCueAfterRestPlaysWhole()
     const qint64 at = recorder.find(player.samples(), from);
     VERIFY_RECORDED(at >= 0, recorder, notFound(recorder, player.samples(), from, output));
     const Comparison whole = recorder.compare(at, player.samples());
-    VERIFY_RECORDED(whole.ok(), recorder, whole.describe(QStringLiteral("the first cue after the rest")) + underruns(output));
+    VERIFY_RECORDED(whole.ok(), recorder,
+                    whole.describe(QStringLiteral("the first cue after the rest")) + underruns(output));
     const Comparison before = recorder.compareSilence(from, at);
     VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
 }
