@@ -19,7 +19,8 @@
 namespace {
 
 constexpr int kBytesPerFrame = MixFormat::BytesPerFrame;
-constexpr qint32 kMaxBlockFrames = SoundOutput::SampleRate; // one second
+// The most written at once: more than the queue; the server asks for the rest again.
+constexpr qint32 kMaxBlockFrames = 1 << 14;
 // After a failed attempt the server is tried again at a cue, but not more often than this.
 constexpr int kRetryMs = 1000;
 // How long cues wait for a connection being made before they run on in silence.
@@ -29,7 +30,9 @@ constexpr int kConnectWaitMs = 2000;
 // before its read point does: the server reads in the sink's few-millisecond blocks.
 constexpr int kJoinAheadMs = 10;
 // The sums kept for mixing the queue again: more than the queue and the largest block.
-constexpr qint64 kHistoryFrames = 1 << 17;
+constexpr qint64 kHistoryFrames = 1 << 15;
+static_assert(kMaxBlockFrames > qint64(SoundOutput::SampleRate) * SoundOutput::QueueMs / 1000);
+static_assert(kHistoryFrames >= 2 * kMaxBlockFrames);
 
 qint64 nowNs()
 {
