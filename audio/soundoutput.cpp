@@ -32,7 +32,7 @@ constexpr int kJoinAheadMs = 10;
 // The sums kept for mixing the queue again: more than the queue and the largest block.
 constexpr qint64 kHistoryFrames = 1 << 15;
 static_assert(kMaxBlockFrames > qint64(SoundOutput::SampleRate) * SoundOutput::QueueMs / 1000);
-static_assert(kHistoryFrames >= 2 * kMaxBlockFrames);
+static_assert(kHistoryFrames >= 2 * qint64(kMaxBlockFrames));
 
 qint64 nowNs()
 {
