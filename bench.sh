@@ -3,7 +3,8 @@
 # the benchmark tools into build/, starts a desktop of its own (Xvfb with openbox, PulseAudio
 # with a null sink), measures the program against a reference program of our own, prints
 # every figure and writes them into bench/README.md. See bench/README.md for what is measured.
-#   ./bench.sh          the full run, about seventeen minutes (ten of them cues under load)
+#   ./bench.sh          the full run, about 28 minutes (cues: ten minutes under load, 8.5
+#                       with no load)
 #   ./bench.sh --quick  fewer and shorter runs, for development; bench/README.md is left alone
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -47,6 +47,8 @@ int main(int argc, char *argv[])
     Options options; // the five settings, in force for the whole run
     SoundOutput soundOutput(&app);
     Form3 mainWindow(options, wavPlayerFactory(soundOutput), QuestionGenerator());
+    // The sound stream rests while nothing sounds; the pupil's first key or click wakes it.
+    wakeSoundOnInput(soundOutput, mainWindow);
     mainWindow.show();
     const int status = app.exec();
     // Nothing is saved at the end (option.dat is written when the settings window closes),

@@ -11,17 +11,34 @@
 #include <pulse/thread-mainloop.h>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include <sched.h>
 
 namespace {
 
 constexpr int kBytesPerFrame = MixFormat::BytesPerFrame;
-constexpr qint32 kMaxBlockFrames = SoundOutput::SampleRate; // one second
+// The most written at once: more than the queue; the server asks for the rest again.
+constexpr qint32 kMaxBlockFrames = 1 << 14;
 // After a failed attempt the server is tried again at a cue, but not more often than this.
 constexpr int kRetryMs = 1000;
 // How long cues wait for a connection being made before they run on in silence.
 constexpr int kConnectWaitMs = 2000;
+// A cue that joins another is mixed into the queue from this far ahead of where the server was
+// last known to be reading (carried on by the clock), so that the write reaches the server
+// before its read point does: the server reads in the sink's few-millisecond blocks.
+constexpr int kJoinAheadMs = 10;
+// The sums kept for mixing the queue again: more than the queue and the largest block.
+constexpr qint64 kHistoryFrames = 1 << 15;
+static_assert(kMaxBlockFrames > qint64(SoundOutput::SampleRate) * SoundOutput::QueueMs / 1000);
+static_assert(kHistoryFrames >= 2 * qint64(kMaxBlockFrames));
+
+qint64 nowNs()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 qint64 framesFor(int ms)
 {
@@ -61,8 +78,9 @@ pa_buffer_attr bufferAttributes()
 SoundOutput::SoundOutput(QObject *parent)
     : QObject(parent)
 {
-    m_sum.resize(kMaxBlockFrames);
     m_block.resize(kMaxBlockFrames);
+    m_history.resize(kHistoryFrames);
+    m_lastBusyNs = nowNs();
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop) {
         setLink(Link::Lost);
@@ -108,6 +126,26 @@ int SoundOutput::underrunCount() const
     return m_underruns;
 }
 
+bool SoundOutput::isResting() const
+{
+    return m_restingNow;
+}
+
+qint64 SoundOutput::feedCount() const
+{
+    return m_feeds;
+}
+
+void SoundOutput::wake()
+{
+    m_lastBusyNs = nowNs();
+    if (!m_loop || !m_restingNow)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    setResting(false);
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
 SoundOutput::Voice SoundOutput::addVoice(std::shared_ptr<const std::vector<qint16>> samples)
 {
     QMutexLocker locker(&m_voiceMutex);
@@ -120,70 +158,131 @@ SoundOutput::Voice SoundOutput::addVoice(std::shared_ptr<const std::vector<qint1
 
 void SoundOutput::removeVoice(Voice voice)
 {
-    QMutexLocker locker(&m_voiceMutex);
-    runOnSilently();
-    m_active.removeAll(quint32(voice));
-    m_voices.erase(quint32(voice));
-}
-
-void SoundOutput::startVoice(Voice voice)
-{
+    if (m_loop)
+        pa_threaded_mainloop_lock(m_loop);
     {
         QMutexLocker locker(&m_voiceMutex);
         runOnSilently();
         const auto found = m_voices.find(quint32(voice));
-        if (found == m_voices.end())
-            return;
-        VoiceState &state = found->second;
-        if (state.active || state.position >= qint32(state.samples->size()))
-            return;
-        state.active = true;
-        m_active.append(quint32(voice));
+        if (found != m_voices.end()) {
+            cutVoice(found->second);
+            m_active.removeAll(quint32(voice));
+            m_voices.erase(found);
+        }
+    }
+    if (m_loop) {
+        if (std::exchange(m_writeFailed, false))
+            setLink(Link::Lost);
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+}
+
+void SoundOutput::startVoice(Voice voice)
+{
+    // The sound thread's lock is taken before the voice is started: otherwise the sound thread
+    // could mix the new voice into the block it is adding behind the queue, and the cue would
+    // wait for everything queued instead of being written over the silence at the read point.
+    if (m_loop)
+        pa_threaded_mainloop_lock(m_loop);
+    bool started = false;
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        runOnSilently();
+        settle();
+        const auto found = m_voices.find(quint32(voice));
+        if (found != m_voices.end()) {
+            VoiceState &state = found->second;
+            if (!state.sounding && state.position < qint32(state.samples->size())) {
+                state.mixing = true;
+                state.sounding = true;
+                state.heardFrom = state.position;
+                state.writtenAt = -1;
+                m_active.append(quint32(voice));
+                started = true;
+            }
+        }
     }
     if (!m_loop)
         return;
-    pa_threaded_mainloop_lock(m_loop);
-    if (m_open)
-        writeOverQueue();
-    else if (m_link == Link::Lost && (!m_lastAttempt.isValid() || m_lastAttempt.hasExpired(kRetryMs)))
-        connectToServer();
+    if (started) {
+        m_lastBusyNs = nowNs();
+        if (m_open) {
+            setResting(false);
+            startWaitingVoices();
+        } else if (m_link == Link::Lost && (!m_lastAttempt.isValid() || m_lastAttempt.hasExpired(kRetryMs))) {
+            connectToServer();
+        }
+    }
+    if (std::exchange(m_writeFailed, false))
+        setLink(Link::Lost);
     pa_threaded_mainloop_unlock(m_loop);
 }
 
 void SoundOutput::stopVoice(Voice voice)
 {
-    QMutexLocker locker(&m_voiceMutex);
-    runOnSilently();
-    const auto found = m_voices.find(quint32(voice));
-    if (found == m_voices.end())
-        return;
-    found->second.active = false;
-    m_active.removeAll(quint32(voice));
+    if (m_loop)
+        pa_threaded_mainloop_lock(m_loop);
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        runOnSilently();
+        const auto found = m_voices.find(quint32(voice));
+        if (found != m_voices.end()) {
+            cutVoice(found->second);
+            m_active.removeAll(quint32(voice));
+        }
+    }
+    if (m_loop) {
+        if (std::exchange(m_writeFailed, false))
+            setLink(Link::Lost);
+        pa_threaded_mainloop_unlock(m_loop);
+    }
 }
 
 bool SoundOutput::isVoiceActive(Voice voice) const
 {
     QMutexLocker locker(&m_voiceMutex);
     runOnSilently();
+    settle();
     const auto found = m_voices.find(quint32(voice));
-    return found != m_voices.end() && found->second.active;
+    return found != m_voices.end() && found->second.sounding;
 }
 
 qint32 SoundOutput::voicePosition(Voice voice) const
 {
     QMutexLocker locker(&m_voiceMutex);
     runOnSilently();
+    settle();
     const auto found = m_voices.find(quint32(voice));
-    return found != m_voices.end() ? found->second.position : 0;
+    return found != m_voices.end() ? heardPosition(found->second) : 0;
 }
 
 void SoundOutput::setVoicePosition(Voice voice, qint32 frame)
 {
-    QMutexLocker locker(&m_voiceMutex);
-    runOnSilently();
-    const auto found = m_voices.find(quint32(voice));
-    if (found != m_voices.end())
-        found->second.position = std::clamp(frame, 0, qint32(found->second.samples->size()));
+    bool restart = false;
+    if (m_loop)
+        pa_threaded_mainloop_lock(m_loop);
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        runOnSilently();
+        settle();
+        const auto found = m_voices.find(quint32(voice));
+        if (found != m_voices.end()) {
+            // A sounding voice goes on from the new position: what is queued of it is taken out.
+            restart = found->second.sounding;
+            if (restart) {
+                cutVoice(found->second);
+                m_active.removeAll(quint32(voice));
+            }
+            found->second.position = std::clamp(frame, 0, qint32(found->second.samples->size()));
+        }
+    }
+    if (m_loop) {
+        if (std::exchange(m_writeFailed, false))
+            setLink(Link::Lost);
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+    if (restart)
+        startVoice(voice);
 }
 
 void SoundOutput::connectToServer()
@@ -276,7 +375,6 @@ void SoundOutput::onStreamState()
     case PA_STREAM_READY:
         if (const pa_buffer_attr *attr = pa_stream_get_buffer_attr(m_stream))
             m_queueFrames = qint32(attr->tlength / kBytesPerFrame);
-        m_silenceWritten = 0;
         setLink(Link::Open);
         break;
     case PA_STREAM_FAILED:
@@ -293,6 +391,32 @@ void SoundOutput::setLink(Link link)
     QMutexLocker locker(&m_voiceMutex);
     // The voices run on silently up to this moment, by the rule of the old state.
     runOnSilently();
+    if (m_link == Link::Open && link != Link::Open) {
+        // What was handed over and not yet played is gone with the stream: each voice goes on
+        // from what was heard of it.
+        for (auto &[id, voice] : m_voices) {
+            if (!voice.sounding)
+                continue;
+            voice.position = heardPosition(voice);
+            voice.heardFrom = voice.position;
+            voice.writtenAt = -1;
+            voice.mixing = voice.position < qint32(voice.samples->size());
+            voice.sounding = voice.mixing;
+            if (voice.mixing && !m_active.contains(id))
+                m_active.append(id);
+        }
+    }
+    if (link == Link::Open) {
+        m_written = 0;
+        m_lastSound = 0;
+        m_streamOffset = 0;
+        m_offsetKnown = true;
+        m_timingQueries = 0;
+        m_played = 0;
+        m_playedAtNs = 0;
+    }
+    m_resting = false; // a new stream starts uncorked
+    m_restingNow = false;
     m_link = link;
     m_open = link == Link::Open;
     m_silentClock.invalidate();
@@ -300,66 +424,249 @@ void SoundOutput::setLink(Link link)
         m_lastAttempt.start();
 }
 
+void SoundOutput::setResting(bool resting)
+{
+    if (!m_stream || !m_open || m_resting == resting)
+        return;
+    if (pa_operation *corking = pa_stream_cork(m_stream, resting ? 1 : 0, nullptr, nullptr))
+        pa_operation_unref(corking);
+    m_resting = resting;
+    m_restingNow = resting;
+    if (!resting) {
+        // Nothing was played while the stream was corked.
+        QMutexLocker locker(&m_voiceMutex);
+        m_playedAtNs = nowNs();
+    }
+}
+
 void SoundOutput::onWritable(size_t bytes)
 {
     if (!m_open)
         return;
+    bool sounding = false;
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        settle();
+        sounding = anySounding();
+        // A cue that is to join another waits for the server to say where the last write at
+        // the read point went; its answer brings the cue in and writes this block.
+        if (!m_offsetKnown && std::any_of(m_active.begin(), m_active.end(), [this](quint32 id) {
+                return m_voices.at(id).writtenAt < 0;
+            }))
+            return;
+    }
     writeBlock(qint32(std::min<qint64>(qint64(bytes) / kBytesPerFrame, kMaxBlockFrames)), PA_SEEK_RELATIVE);
+    ++m_feeds;
+    const qint64 now = nowNs();
+    if (sounding) {
+        // What the server has played tells when each sounding voice has been heard to its end.
+        m_lastBusyNs = now;
+        requestTimingInfo(false);
+    } else if (now - m_lastBusyNs > qint64(RestAfterMs) * 1000000) {
+        setResting(true);
+    }
 }
 
-void SoundOutput::writeOverQueue()
+void SoundOutput::requestTimingInfo(bool force)
 {
-    // Only silence is queued: the cue replaces it from the point the server is playing, so it
-    // waits for nothing but the sink. Otherwise what is queued still holds the end of a cue,
-    // and the new one follows in the next block the server asks for.
-    const qint64 queued = m_queueFrames;
-    if (queued > 0 && m_silenceWritten >= queued)
-        writeBlock(qint32(std::min<qint64>(queued, kMaxBlockFrames)), PA_SEEK_RELATIVE_ON_READ);
+    if (!m_stream || (!force && m_timingQueries > 0))
+        return;
+    pa_operation *query = pa_stream_update_timing_info(
+        m_stream, [](pa_stream *, int success, void *self) { static_cast<SoundOutput *>(self)->onTimingInfo(success); },
+        this);
+    if (query) {
+        ++m_timingQueries;
+        pa_operation_unref(query);
+    }
+}
+
+void SoundOutput::onTimingInfo(int success)
+{
+    m_timingQueries = std::max(m_timingQueries - 1, 0);
+    if (!m_stream || !m_open || !success)
+        return;
+    const pa_timing_info *info = pa_stream_get_timing_info(m_stream);
+    // After a later write at the read point the answer no longer says where our frames are;
+    // the answer to the question asked after that write will.
+    if (!info || info->write_index_corrupt)
+        return;
+    m_streamOffset = info->write_index / kBytesPerFrame - m_written;
+    m_offsetKnown = true;
+    if (!info->read_index_corrupt) {
+        QMutexLocker locker(&m_voiceMutex);
+        m_played = std::max(m_played, info->read_index / kBytesPerFrame - m_streamOffset);
+        m_playedAtNs = nowNs();
+        settle();
+    }
+    startWaitingVoices();
+    if (std::exchange(m_writeFailed, false)) {
+        setLink(Link::Lost);
+        return;
+    }
+    const size_t writable = pa_stream_writable_size(m_stream);
+    if (writable != size_t(-1) && writable >= size_t(framesFor(RequestMs) * kBytesPerFrame))
+        onWritable(writable);
+}
+
+void SoundOutput::startWaitingVoices()
+{
+    bool silence = false;
+    {
+        QMutexLocker locker(&m_voiceMutex);
+        settle();
+        const bool waiting =
+            std::any_of(m_active.begin(), m_active.end(), [this](quint32 id) { return m_voices.at(id).writtenAt < 0; });
+        if (!waiting)
+            return;
+        silence = m_lastSound <= m_played;
+        // Another cue's end is still queued: the new one is mixed into it from just ahead of the
+        // read point, once the server has said where the last write at the read point went.
+        // Should the queue be nearly played out, the next block takes the new cue.
+        if (!silence && m_offsetKnown)
+            rewriteAhead([this](qint64 from, qint64 to) { mixVoices(from, qint32(to - from), true); });
+    }
+    if (silence) {
+        // Only silence is queued from the read point on: the cue replaces it from there and
+        // waits for nothing but the sink. The server's answer to the question asked right
+        // after the write says where it went.
+        writeBlock(std::min<qint32>(m_queueFrames, kMaxBlockFrames), PA_SEEK_RELATIVE_ON_READ);
+        requestTimingInfo(true);
+    }
+}
+
+bool SoundOutput::rewriteAhead(const std::function<void(qint64 from, qint64 to)> &change)
+{
+    if (!m_stream || !m_open || !m_offsetKnown)
+        return false;
+    const qint64 from = std::max(estimatedReadPoint(), m_played);
+    if (from >= m_written || m_written - from > kMaxBlockFrames)
+        return false;
+    change(from, m_written);
+    const qint32 frames = qint32(m_written - from);
+    for (qint32 i = 0; i < frames; ++i)
+        m_block[size_t(i)] =
+            qint16(std::clamp<qint32>(m_history[size_t((from + i) & (kHistoryFrames - 1))], -32768, 32767));
+    if (pa_stream_write(m_stream, m_block.data(), size_t(frames) * kBytesPerFrame, nullptr,
+                        (from + m_streamOffset) * kBytesPerFrame, PA_SEEK_ABSOLUTE)
+        < 0)
+        m_writeFailed = true;
+    return true;
+}
+
+void SoundOutput::cutVoice(VoiceState &voice)
+{
+    if (!voice.sounding)
+        return;
+    qint32 stopAt = voice.position;
+    if (voice.writtenAt >= 0) {
+        // What is queued of the voice from just ahead of the read point is taken out again;
+        // what lies before that point still sounds.
+        const qint64 end = voice.writtenAt + (voice.position - voice.heardFrom);
+        rewriteAhead([&](qint64 from, qint64 to) {
+            for (qint64 frame = std::max(from, voice.writtenAt); frame < std::min(to, end); ++frame)
+                m_history[size_t(frame & (kHistoryFrames - 1))] -=
+                    (*voice.samples)[size_t(voice.heardFrom + (frame - voice.writtenAt))];
+            stopAt =
+                qint32(std::clamp<qint64>(voice.heardFrom + (from - voice.writtenAt), voice.heardFrom, voice.position));
+            // The last sound queued is now that of another voice, or lies before `from`.
+            qint64 last = std::min(m_lastSound, from);
+            for (const auto &[id, other] : m_voices) {
+                if (&other != &voice && other.sounding && other.writtenAt >= 0)
+                    last = std::max(last, other.writtenAt + (other.position - other.heardFrom));
+            }
+            m_lastSound = last;
+        });
+    }
+    voice.position = stopAt;
+    voice.mixing = false;
+    voice.sounding = false;
+    voice.writtenAt = -1;
 }
 
 void SoundOutput::writeBlock(qint32 frames, int seekMode)
 {
     if (frames <= 0 || !m_stream)
         return;
-    qint32 filled = 0;
     {
         QMutexLocker locker(&m_voiceMutex);
-        filled = mixBlock(frames);
+        if (seekMode == PA_SEEK_RELATIVE_ON_READ) {
+            // The write lands where the server is reading: everything before it has been read.
+            m_played = m_written;
+            m_playedAtNs = nowNs();
+            m_offsetKnown = false;
+        }
+        mixVoices(m_written, frames, false);
     }
-    if (filled > 0)
-        m_silenceWritten = frames - filled;
-    else if (seekMode == PA_SEEK_RELATIVE)
-        m_silenceWritten += frames;
-    else
-        m_silenceWritten = frames;
+    for (qint32 i = 0; i < frames; ++i)
+        m_block[size_t(i)] =
+            qint16(std::clamp<qint32>(m_history[size_t((m_written + i) & (kHistoryFrames - 1))], -32768, 32767));
+    m_written += frames;
     if (pa_stream_write(m_stream, m_block.data(), size_t(frames) * kBytesPerFrame, nullptr, 0, pa_seek_mode_t(seekMode))
         < 0)
         setLink(Link::Lost);
 }
 
-qint32 SoundOutput::mixBlock(qint32 frames)
+qint32 SoundOutput::mixVoices(qint64 from, qint32 frames, bool onlyWaiting)
 {
-    std::fill_n(m_sum.begin(), frames, 0);
+    constexpr qint64 mask = kHistoryFrames - 1;
+    if (!onlyWaiting) {
+        for (qint32 i = 0; i < frames; ++i)
+            m_history[size_t((from + i) & mask)] = 0;
+    }
     qint32 filled = 0;
     for (qsizetype i = 0; i < m_active.size();) {
         VoiceState &voice = m_voices.at(m_active.at(i));
+        if (onlyWaiting && voice.writtenAt >= 0) {
+            ++i;
+            continue;
+        }
+        if (voice.writtenAt < 0)
+            voice.writtenAt = from;
         const qint32 length = qint32(voice.samples->size());
         const qint32 count = std::max(std::min(frames, length - voice.position), 0);
-        const qint16 *from = voice.samples->data() + voice.position;
+        const qint16 *source = voice.samples->data() + voice.position;
         for (qint32 k = 0; k < count; ++k)
-            m_sum[size_t(k)] += from[k];
+            m_history[size_t((from + k) & mask)] += source[k];
         filled = std::max(filled, count);
         voice.position += count;
         if (voice.position < length) {
             ++i;
         } else {
-            voice.active = false;
+            voice.mixing = false;
             m_active.removeAt(i);
         }
     }
-    for (qint32 i = 0; i < frames; ++i)
-        m_block[size_t(i)] = qint16(std::clamp<qint32>(m_sum[size_t(i)], -32768, 32767));
+    if (filled > 0)
+        m_lastSound = std::max(m_lastSound, from + filled);
     return filled;
+}
+
+qint64 SoundOutput::estimatedReadPoint() const
+{
+    qint64 at = m_played;
+    if (!m_resting && m_playedAtNs > 0)
+        at += (nowNs() - m_playedAtNs) * SampleRate / 1000000000;
+    return at + framesFor(kJoinAheadMs);
+}
+
+qint32 SoundOutput::heardPosition(const VoiceState &voice) const
+{
+    if (!voice.sounding || voice.writtenAt < 0)
+        return voice.position;
+    return qint32(std::min<qint64>(voice.position, voice.heardFrom + std::max<qint64>(m_played - voice.writtenAt, 0)));
+}
+
+void SoundOutput::settle() const
+{
+    for (auto &[id, voice] : m_voices) {
+        if (voice.sounding && !voice.mixing && (m_link != Link::Open || heardPosition(voice) >= voice.position))
+            voice.sounding = false;
+    }
+}
+
+bool SoundOutput::anySounding() const
+{
+    return std::any_of(m_voices.begin(), m_voices.end(), [](const auto &entry) { return entry.second.sounding; });
 }
 
 void SoundOutput::runOnSilently() const
@@ -385,7 +692,8 @@ void SoundOutput::runOnSilently() const
         if (voice.position < length) {
             ++i;
         } else {
-            voice.active = false;
+            voice.mixing = false;
+            voice.sounding = false;
             m_active.removeAt(i);
         }
     }

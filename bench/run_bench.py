@@ -39,6 +39,17 @@ ONSET_TARGET = 3.0
 CUE_RUN_MINUTES = 10
 PROGRESS_OPEN_TARGET = 100.0
 JOURNAL_ANSWERS = 40000  # a year of daily practice
+# Cues in silence on a machine without a load generator: at least 1,000 of them.
+QUIET_CUE_MINUTES = 8.5
+QUIET_P99_TARGET = 4.0
+QUIET_MAX_TARGET = 6.0
+# The program left alone: it settles for this long (the sound stream rests after 10 s without
+# cues or input), then its wake-ups and CPU time are counted for IDLE_SECONDS.
+IDLE_SETTLE_SECONDS = 13
+IDLE_SECONDS = 30
+IDLE_WAKEUPS_TARGET = 8.0
+# Cues asked for after a pause longer than the stream's rest, each woken by its answer's keys.
+REST_GAP_MS = 12000
 
 FONT_SETUP = "QFontconfigDatabase::populateFontDatabase("
 # Inclusive instruction counts picked out of callgrind's profile: what the start-up is made of.
@@ -404,6 +415,78 @@ class Bench:
                 count += 1
         return count
 
+    # Minutes of cues, each in silence, with no load generator running.
+    def quiet_cue_run(self):
+        minutes = 1 if self.quick else QUIET_CUE_MINUTES
+        cwd = self.workdir("quiet-cues", "255,1,1,1,0")
+        result, underruns = self.with_underruns("cues", cwd, ["--minutes", str(minutes), "--gap-ms", "450"])
+        result["underruns"] = underruns
+        result["minutes"] = minutes
+        self.results["quiet_cue_run"] = result
+
+    # Cues after pauses longer than the sound stream's rest: the answer's first key wakes it.
+    def rest_onset(self):
+        cues = 3 if self.quick else 6
+        cwd = self.workdir("rest-onset", "255,1,1,1,0")
+        result = self.benchx_run("onset", "P", cwd, ["--cues", str(cues), "--gap-ms", str(REST_GAP_MS)])
+        self.results["rest_onset"] = {"cues": cues, "result": result}
+
+    # The program left alone: wake-ups (context switches of all its threads) and CPU time.
+    def idle(self):
+        cwd = self.workdir("idle")
+        process = subprocess.Popen([self.programs["P"][1]], cwd=cwd, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(IDLE_SETTLE_SECONDS)
+            if process.poll() is not None:
+                raise RuntimeError("the program ended while it was left alone")
+            ticks = os.sysconf("SC_CLK_TCK")
+            before, cpu_before, started = self.thread_switches(process.pid), self.cpu_ticks(process.pid), time.monotonic()
+            time.sleep(IDLE_SECONDS)
+            after, cpu_after, seconds = self.thread_switches(process.pid), self.cpu_ticks(process.pid), time.monotonic() - started
+            sinks = subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True).stdout
+            inputs = subprocess.run(["pactl", "list", "sink-inputs"], capture_output=True, text=True).stdout
+        finally:
+            process.terminate()
+            process.wait(timeout=30)
+        threads = {}
+        for tid, (name, count) in after.items():
+            if tid in before:
+                threads.setdefault(name, 0)
+                threads[name] += count - before[tid][1]
+        total = sum(threads.values())
+        sink_state = next((line.split("\t")[4] for line in sinks.splitlines() if "nullsink" in line and len(line.split("\t")) > 4), "?")
+        corked = re.findall(r"Corked: (\w+)", inputs)
+        self.results["idle"] = {
+            "seconds": seconds,
+            "wakeups_per_s": total / seconds,
+            "threads": {name: count / seconds for name, count in threads.items()},
+            "cpu_percent": 100.0 * (cpu_after - cpu_before) / ticks / seconds,
+            "sink_state": sink_state,
+            "corked": corked,
+        }
+
+    @staticmethod
+    def thread_switches(pid):
+        """Voluntary + involuntary context switches of each thread: {tid: (name, count)}."""
+        found = {}
+        base = f"/proc/{pid}/task"
+        for tid in os.listdir(base):
+            try:
+                with open(f"{base}/{tid}/status") as f:
+                    fields = dict(line.split(":", 1) for line in f if ":" in line)
+            except OSError:
+                continue
+            count = int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+            found[tid] = (fields["Name"].strip(), count)
+        return found
+
+    @staticmethod
+    def cpu_ticks(pid):
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime of the whole process
+
     # The report.
     def report(self, command):
         lines = []
@@ -507,6 +590,57 @@ class Bench:
         self.report_onset(add)
         self.report_cue_run(add)
 
+        ahead = self.playback_offset()
+        qr = self.results["quiet_cue_run"]
+        onsets_q = qr["onset_ms"]
+        clock = [x + ahead for x in onsets_q]
+        p99, top = percentile(clock, 99), (max(clock) if clock else float("nan"))
+        add(f"### {qr['minutes']:g} minute{'s' if qr['minutes'] != 1 else ''} of cues with no load generator "
+            f"(9, 9, Enter every 450–500 ms, each wrong-answer cue in silence; option.dat `255,1,1,1,0`)")
+        add("")
+        add("| cues | underruns | missed | cues not recorded whole | onset median ms | p99 ms | max ms | "
+            "on the playback clock: median ms | p99 ms | max ms |")
+        add("|---|---|---|---|---|---|---|---|---|---|")
+        add(f"| {qr['cues']} | {qr['underruns']} | {qr['missed']} | {qr['damaged']} | {median(onsets_q):.2f} | "
+            f"{percentile(onsets_q, 99):.2f} | {max(onsets_q) if onsets_q else float('nan'):.2f} | "
+            f"{median(clock):.2f} | {p99:.2f} | {top:.2f} |")
+        add("")
+        met = p99 <= QUIET_P99_TARGET and top <= QUIET_MAX_TARGET
+        add(f"Target on the playback clock p99 ≤ {QUIET_P99_TARGET:.0f} ms and max ≤ {QUIET_MAX_TARGET:.0f} ms "
+            f"over at least 1,000 cues: **{'met' if met else 'MISSED'}** (p99 {p99:.2f} ms, max {top:.2f} ms, "
+            f"{qr['cues']} cues{'' if qr['cues'] >= 1000 else ': fewer than 1,000 in this run'}).")
+        add("")
+
+        ro = self.results["rest_onset"]
+        rest = ro["result"]["onset_ms"]
+        add(f"### Cues after a rest ({ro['cues']} answers {REST_GAP_MS / 1000:.0f} s apart, longer than the "
+            f"sound stream's 10 s rest; the answer's first key wakes the stream)")
+        add("")
+        add("| cues | missed | onset median ms | min–max ms | on the playback clock, median ms |")
+        add("|---|---|---|---|---|")
+        add(f"| {len(rest)} | {ro['result']['missed']} | {median(rest):.2f} | {span(rest, 2)} | {median(rest) + ahead:.2f} |")
+        add("")
+        add(f"Target median ≤ {ONSET_TARGET:.0f} ms on the playback clock: "
+            f"**{verdict_ms(median(rest) + ahead, ONSET_TARGET)}**.")
+        add("")
+
+        idle = self.results["idle"]
+        add(f"### Left alone ({IDLE_SETTLE_SECONDS} s after the start, then {idle['seconds']:.0f} s counted; "
+            f"no input, no cue after the start cue)")
+        add("")
+        add("| wake-ups per second (all threads) | CPU % of one core | by thread, wake-ups per second | sink | stream |")
+        add("|---|---|---|---|---|")
+        by_thread = ", ".join(f"{name} {rate:.1f}" for name, rate in sorted(idle["threads"].items(), key=lambda x: -x[1])
+                              if rate >= 0.05)
+        add(f"| {idle['wakeups_per_s']:.1f} | {idle['cpu_percent']:.2f} | {by_thread} | {idle['sink_state']} | "
+            f"{'corked' if idle['corked'] and all(c == 'yes' for c in idle['corked']) else 'playing'} |")
+        add("")
+        add(f"Target ≤ {IDLE_WAKEUPS_TARGET:.0f} wake-ups per second for the whole program: "
+            f"**{'met' if idle['wakeups_per_s'] <= IDLE_WAKEUPS_TARGET else 'MISSED'} "
+            f"({idle['wakeups_per_s']:.1f})**. Wake-ups are the voluntary and involuntary context switches "
+            f"of every thread, from `/proc/PID/task/*/status`; CPU is utime + stime from `/proc/PID/stat`.")
+        add("")
+
         dr = self.results["drill"]
         add(f"### {dr['checks']:,} checks in one run (keypad 9, keypad 9, Enter; option.dat `255,1,1,1,0`, "
             f"so no series ends and no results window opens; the cues stay on)")
@@ -571,11 +705,14 @@ class Bench:
             "rows compare across the programs.")
         add("")
 
+    def playback_offset(self):
+        """From the monitor's recording to the server's playback clock, in ms (the onset run's calibrations)."""
+        return -median([x for c in self.results["onset"]["calibrations"] for x in c["due_to_monitor_ms"]])
+
     def report_onset(self, add):
         on = self.results["onset"]
         cals = on["calibrations"]
-        # From the monitor's recording to the server's playback clock.
-        ahead = -median([x for c in cals for x in c["due_to_monitor_ms"]])
+        ahead = self.playback_offset()
         add(f"### Cue onset: Enter → the first sample of the wrong-answer cue on the server's playback clock, "
             f"{on['cues']} cues a run")
         add("")
@@ -702,7 +839,8 @@ def main():
         for title, step in (("first paint and peak memory", bench.startup), ("callgrind", bench.callgrind),
                             ("response", bench.response), ("cue onset", bench.onset),
                             ("checks in one run", bench.drill), ("cues under load", bench.cue_run),
-                            ("progress window", bench.progress_window)):
+                            ("cues with no load", bench.quiet_cue_run), ("cues after a rest", bench.rest_onset),
+                            ("left alone", bench.idle), ("progress window", bench.progress_window)):
             print(f"[{time.monotonic() - started:5.0f} s] {title} …", flush=True)
             step()
         lines = bench.report(args.command)

@@ -2,6 +2,8 @@
 
 #include "audio/decodewav.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -78,4 +80,46 @@ CuePlayerFactory wavPlayerFactory(SoundOutput &output)
     return [shared](const QString &path) -> std::unique_ptr<CuePlayer> {
         return std::make_unique<WavPlayer>(*shared, path);
     };
+}
+
+namespace {
+
+class SoundWaker : public QObject
+{
+public:
+    SoundWaker(SoundOutput &output, QObject &window)
+        : QObject(&window)
+        , m_output(&output)
+        , m_window(&window)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::MouseButtonPress) && m_output && inWindow(watched))
+            m_output->wake();
+        return false;
+    }
+
+private:
+    bool inWindow(const QObject *object) const
+    {
+        for (; object; object = object->parent()) {
+            if (object == m_window)
+                return true;
+        }
+        return false;
+    }
+
+    QPointer<SoundOutput> m_output;
+    QObject *m_window;
+};
+
+} // namespace
+
+void wakeSoundOnInput(SoundOutput &output, QObject &window)
+{
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(new SoundWaker(output, window));
 }

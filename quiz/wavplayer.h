@@ -48,3 +48,8 @@ private:
 
 // Opens WavPlayers on the given output; the output must outlive the players' use.
 CuePlayerFactory wavPlayerFactory(SoundOutput &output);
+
+// Wakes the output (SoundOutput::wake()) at every key press and mouse click that goes to the
+// window or to anything in it, so that a stream put to rest is going again long before the
+// answer's Enter asks for a cue. Watches the whole application for as long as the window lives.
+void wakeSoundOnInput(SoundOutput &output, QObject &window);

@@ -4,7 +4,9 @@
 #include "soundfiles.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
@@ -437,6 +439,13 @@ public:
 
     void stop() { kill(SIGTERM); }
 
+    // Sends the signal and returns at once (SIGSTOP, SIGCONT: a server that stalls).
+    void signal(int signal) const
+    {
+        if (const qint64 id = pid(); id > 0)
+            ::kill(pid_t(id), signal);
+    }
+
 private:
     QString m_dir;
     std::unique_ptr<QProcess> m_process;
@@ -645,6 +654,12 @@ private slots:
     void playWhilePlayingDoesNotRestart();
     void cueAskedRightAfterAnotherFollowsIt();
     void cueAskedBeforeTheStreamOpensPlaysWhole();
+    void serverStalledWhileCuePlays_data();
+    void serverStalledWhileCuePlays();
+    void firstCueAfterRestPlaysWhole_data();
+    void firstCueAfterRestPlaysWhole();
+    void inputInWindowWakesTheStream_data();
+    void inputInWindowWakesTheStream();
     void destroyingPlayingPlayerSilencesIt();
     void soundServerComesBack();
     void soundServerLostForGood();
@@ -1287,6 +1302,165 @@ void TstWavPlayer::cueAskedBeforeTheStreamOpensPlaysWhole()
     VERIFY_RECORDED(whole.ok(), recorder, whole.describe(QStringLiteral("the cue")) + underruns(output));
     const Comparison before = recorder.compareSilence(from, at);
     VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
+}
+
+void TstWavPlayer::serverStalledWhileCuePlays_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("stopAtPercent"); // of the cue played when the server stops
+
+    QTest::newRow("a cue longer than the queue, a quarter played") << 0.6 << 25;
+    QTest::newRow("a cue shorter than the queue, just asked for") << 0.15 << 0;
+}
+
+// The sound server stops (SIGSTOP) for 150 ms while a cue plays, as a loaded machine can make
+// it: the queue holds the sound through the stall, the player counts as playing until the
+// server has played the cue's last frame, and the whole cue is recorded.
+void TstWavPlayer::serverStalledWhileCuePlays()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, stopAtPercent);
+
+    REQUIRE_SOUND_SERVER();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = writeGlide(dir, QStringLiteral("glide.wav"), seconds, 300, 900);
+    QVERIFY(!file.isEmpty());
+    OPEN_LIVE_OUTPUT(output, recorder, dir);
+    QVERIFY2(output.bufferFrames() >= kRate / 4,
+             qPrintable(QStringLiteral("%1 frames queued").arg(output.bufferFrames())));
+
+    WavPlayer player(output, file);
+    player.prepare();
+    const qint64 from = recorder.frames();
+    PlayCue(player, 1);
+    QVERIFY(spinUntil([&] { return player.position() >= player.length() * stopAtPercent / 100; }, kWaitLimitMs));
+    {
+        // Let go again whatever happens below, or every later test would wait for the server.
+        struct Resume
+        {
+            const SoundServer &server;
+            ~Resume() { server.signal(SIGCONT); }
+        } resume{*m_server};
+        m_server->signal(SIGSTOP);
+        spin(20); // what the server sent before it stopped
+        const qint32 stalledAt = player.position();
+        spin(130);
+        QVERIFY2(player.isPlaying(), "the cue stopped counting as playing while the server played nothing");
+        QCOMPARE(player.position(), stalledAt);
+        QVERIFY(stalledAt < player.length());
+    }
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QVERIFY(!player.isPlaying());
+    QVERIFY(recordFor(recorder, 300));
+
+    const qint64 at = recorder.find(player.samples(), from);
+    VERIFY_RECORDED(at >= 0, recorder, notFound(recorder, player.samples(), from, output));
+    const Comparison whole = recorder.compare(at, player.samples());
+    VERIFY_RECORDED(whole.ok(), recorder, whole.describe(QStringLiteral("the cue")) + underruns(output));
+    const Comparison before = recorder.compareSilence(from, at);
+    VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
+    const Comparison after = recorder.compareSilence(at + player.length(), recorder.frames());
+    VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the cue")));
+}
+
+void TstWavPlayer::firstCueAfterRestPlaysWhole_data()
+{
+    QTest::addColumn<bool>("wakeFirst");
+
+    QTest::newRow("asked for while the stream rests") << false;
+    QTest::newRow("asked for after a key woke the stream") << true;
+}
+
+// After a while with nothing to play the stream rests: the server asks for nothing more. The
+// first cue after the rest, whether a key press woke the stream first or not, sounds whole.
+void TstWavPlayer::firstCueAfterRestPlaysWhole()
+{
+    QFETCH(bool, wakeFirst);
+
+    REQUIRE_SOUND_SERVER();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString cue = rightAnswerCue(dir);
+    QVERIFY(!cue.isEmpty());
+    OPEN_LIVE_OUTPUT(output, recorder, dir);
+    WavPlayer player(output, cue);
+    player.prepare();
+
+    PlayCue(player, 1);
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QVERIFY2(!output.isResting(), "the stream rested right after a cue");
+    QVERIFY2(spinUntil([&] { return output.isResting(); }, SoundOutput::RestAfterMs + kWaitLimitMs),
+             "the stream never rested");
+    const qint64 feeds = output.feedCount();
+    QVERIFY(recordFor(recorder, 500));
+    QCOMPARE(output.feedCount(), feeds); // nothing asked for while resting
+
+    if (wakeFirst) {
+        output.wake();
+        QVERIFY(!output.isResting());
+        QVERIFY(spinUntil([&] { return output.feedCount() > feeds; }, kWaitLimitMs));
+        QVERIFY(recordFor(recorder, 100)); // the Enter comes a little after the key
+    }
+    const qint64 from = recorder.frames();
+    PlayCue(player, 1);
+    QVERIFY(player.isPlaying());
+    QVERIFY(!output.isResting());
+    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QVERIFY(recordFor(recorder, 300));
+
+    const qint64 at = recorder.find(player.samples(), from);
+    VERIFY_RECORDED(at >= 0, recorder, notFound(recorder, player.samples(), from, output));
+    const Comparison whole = recorder.compare(at, player.samples());
+    VERIFY_RECORDED(whole.ok(), recorder,
+                    whole.describe(QStringLiteral("the first cue after the rest")) + underruns(output));
+    const Comparison before = recorder.compareSilence(from, at);
+    VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
+}
+
+void TstWavPlayer::inputInWindowWakesTheStream_data()
+{
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("key press") << int(QEvent::KeyPress);
+    QTest::newRow("mouse click") << int(QEvent::MouseButtonPress);
+}
+
+// A key press or click that goes to the window, or to anything in it, wakes a resting stream;
+// one that goes elsewhere, or a key let go, does not.
+void TstWavPlayer::inputInWindowWakesTheStream()
+{
+    QFETCH(int, type);
+
+    REQUIRE_SOUND_SERVER();
+    SoundOutput output;
+    QVERIFY(spinUntil([&] { return output.isOpen(); }, kWaitLimitMs));
+    QObject window;
+    QObject control(&window);
+    QObject elsewhere;
+    wakeSoundOnInput(output, window);
+    QVERIFY2(spinUntil([&] { return output.isResting(); }, SoundOutput::RestAfterMs + kWaitLimitMs),
+             "the stream never rested");
+
+    const auto send = [](QObject &to, QEvent::Type what) {
+        if (what == QEvent::KeyPress || what == QEvent::KeyRelease) {
+            QKeyEvent key(what, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+            QCoreApplication::sendEvent(&to, &key);
+        } else {
+            QEvent event(what);
+            QCoreApplication::sendEvent(&to, &event);
+        }
+    };
+    const qint64 feeds = output.feedCount();
+    send(elsewhere, QEvent::Type(type));
+    send(control, QEvent::KeyRelease);
+    spin(200);
+    QVERIFY2(output.isResting(), "input outside the window woke the stream");
+    QCOMPARE(output.feedCount(), feeds);
+
+    send(control, QEvent::Type(type));
+    QVERIFY2(!output.isResting(), "input in the window left the stream resting");
+    QVERIFY(spinUntil([&] { return output.feedCount() > feeds; }, kWaitLimitMs));
 }
 
 void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
