@@ -332,11 +332,11 @@ void SoundOutput::onContextState()
 {
     switch (pa_context_get_state(m_context)) {
     case PA_CONTEXT_READY: {
-        pa_sample_spec spec;
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = SampleRate;
-        spec.channels = 1;
-        m_stream = pa_stream_new(m_context, "cues", &spec, nullptr);
+        pa_sample_spec sampleFormat;
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.rate = SampleRate;
+        sampleFormat.channels = 1;
+        m_stream = pa_stream_new(m_context, "cues", &sampleFormat, nullptr);
         if (!m_stream) {
             setLink(Link::Lost);
             return;

@@ -1098,8 +1098,8 @@ private:
             m_failed = true;
         if (state != PA_CONTEXT_READY)
             return;
-        const pa_sample_spec spec = CueStream::sampleSpec();
-        m_stream = pa_stream_new(m_context, "calibration clicks", &spec, nullptr);
+        const pa_sample_spec sampleFormat = CueStream::sampleSpec();
+        m_stream = pa_stream_new(m_context, "calibration clicks", &sampleFormat, nullptr);
         pa_stream_set_state_callback(
             m_stream,
             [](pa_stream *stream, void *self) {

@@ -128,8 +128,8 @@ private:
     {
         if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
             return;
-        const pa_sample_spec spec = CueStream::sampleSpec();
-        m_stream = pa_stream_new(m_context, "cues", &spec, nullptr);
+        const pa_sample_spec sampleFormat = CueStream::sampleSpec();
+        m_stream = pa_stream_new(m_context, "cues", &sampleFormat, nullptr);
         pa_stream_set_state_callback(
             m_stream, [](pa_stream *, void *self) { static_cast<Sound *>(self)->onStreamState(); }, this);
         pa_stream_set_write_callback(
