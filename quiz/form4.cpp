@@ -134,19 +134,14 @@ void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption,
 
 void Form4::showEvent(QShowEvent *event)
 {
-    // Centred over the main window, frames included. This window's own frame geometry can come
-    // out as large as both windows together, which would put the window over the main window's
-    // corner; its frame is never wider than the main window's (they have the same caption and
-    // border), so such a figure gives way to its size, which is what its frame geometry gives
-    // before the window manager has framed it.
+    // Centred over the main window. Both have the same caption and border, so centring the
+    // client areas centres the frames too; the client areas are what the display reports
+    // reliably, while a frame geometry read as a window is being framed can come out as
+    // large as both windows together.
     if (const QWidget *main = mainWindow()) {
-        const QRect mainFrame = main->frameGeometry();
-        const QSize margins = mainFrame.size() - main->size();
-        QRect frame = frameGeometry();
-        if (frame.width() > width() + margins.width() || frame.height() > height() + margins.height())
-            frame = QRect(frame.topLeft(), size());
-        frame.moveCenter(mainFrame.center());
-        move(frame.topLeft());
+        QRect client(QPoint(0, 0), size());
+        client.moveCenter(main->geometry().center());
+        setGeometry(client);
     }
     QWidget::showEvent(event);
 }
