@@ -10,11 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/setup.sh
 
-# What the benchmarks need besides the program's own packages: Qt Multimedia for the
-# reference program, the desktop of the tests, callgrind, the X and PulseAudio headers of the
-# X client, and Python for the report.
+# What the benchmarks need besides the program's own packages: the desktop of the tests,
+# callgrind, the X and PulseAudio headers of the X client, and Python for the report.
 BENCH_PACKAGES=(
-    qt6-multimedia-dev
     xvfb xauth openbox x11-utils pulseaudio pulseaudio-utils
     valgrind stress-ng
     libx11-dev libxdamage-dev libxfixes-dev libxtst-dev libpulse-dev
