@@ -1,5 +1,7 @@
 #include "progress/journal.h"
 
+#include "settings/options.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -352,27 +354,8 @@ bool JournalWriter::append(const JournalEntry &entry)
 
 QString journalFailureReason(int error, bool fileExisted)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return fileExisted ? QStringLiteral("нет прав на запись в этот файл")
-                           : QStringLiteral("нет прав на запись в папку");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("на диске нет места");
-    case EROFS:
-        return QStringLiteral("диск доступен только для чтения");
-    case EISDIR:
-        return QStringLiteral("на месте файла находится папка с тем же именем");
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("нет папки, в которой он должен лежать");
-    case 0:
-    case EIO:
-        return QStringLiteral("ошибка ввода-вывода");
-    default:
-        return QStringLiteral("ошибка ввода-вывода (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
+    // Worded as the settings file's reasons are, and never the system's own (English) text.
+    return reasonOfError(error == 0 ? EIO : error, fileExisted ? ErrorPlace::File : ErrorPlace::Folder);
 }
 
 QString writeJournalCopy(const QList<JournalEntry> &entries, const QString &path)

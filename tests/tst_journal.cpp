@@ -352,6 +352,10 @@ void TestJournal::refusedWhereItCannotWrite_data()
                                                    << "на месте файла находится папка с тем же именем";
     QTest::newRow("full device") << "full device"
                                  << "на диске нет места";
+    // A cause without a phrase of the journal's own is told as the settings file's are, in
+    // Russian, never in the system's English.
+    QTest::newRow("name too long") << "long name"
+                                   << "слишком длинное имя файла или папки";
 }
 
 void TestJournal::refusedWhereItCannotWrite()
@@ -379,14 +383,17 @@ void TestJournal::refusedWhereItCannotWrite()
         QVERIFY(QDir().mkdir(file));
     } else if (place == QLatin1String("full device")) {
         file = QStringLiteral("/dev/full");
+    } else if (place == QLatin1String("long name")) {
+        file = open.filePath(QString(300, QLatin1Char('j')) + QStringLiteral(".csv"));
     }
     // (/dev/full reads as endless zeros.)
-    const QByteArray before = place == QLatin1String("full device") ? QByteArray() : readFile(file);
+    const bool nothingToRead = place == QLatin1String("full device") || place == QLatin1String("long name");
+    const QByteArray before = nothingToRead ? QByteArray() : readFile(file);
 
     bool finished = false;
     QCOMPARE(appendAsNobody(helper, file, &finished), reason);
     QVERIFY(finished);
-    if (place != QLatin1String("full device"))
+    if (!nothingToRead)
         QCOMPARE(readFile(file), before);
     if (place == QLatin1String("read-only folder"))
         QVERIFY(!QFileInfo::exists(file));
