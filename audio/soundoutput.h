@@ -45,7 +45,7 @@ class SoundOutput : public QObject
 public:
     static constexpr int SampleRate = MixFormat::SampleRate;
     static constexpr int QueueMs = 250;       // sound the server keeps queued in the stream
-    static constexpr int RequestMs = 3;       // the step in which it asks for more, and the sink's latency
+    static constexpr int RequestMs = 2;       // the step in which it asks for more, and the sink's latency
     static constexpr int RestAfterMs = 10000; // silence and no wake() this long: the stream rests
 
     // Names one voice of this output; Voice{} names none.
