@@ -1,8 +1,8 @@
 #include "audio/soundoutput.h"
 #include "common/accessibility.h"
+#include "core/options.h"
 #include "quiz/form3.h"
 #include "quiz/wavplayer.h"
-#include "settings/options.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

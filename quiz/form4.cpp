@@ -4,8 +4,8 @@
 #include "common/facebutton.h"
 #include "common/fonts.h"
 #include "common/handcursor.h"
-#include "common/numbertext.h"
 #include "common/twips.h"
+#include "core/numbertext.h"
 
 #include <QKeyEvent>
 #include <QLabel>

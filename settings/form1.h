@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/childwindow.h"
-#include "settings/options.h"
+#include "core/options.h"
 
 #include <QColor>
 #include <QString>

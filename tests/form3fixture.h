@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/options.h"
 #include "quiz/form3.h"
 #include "recordingplayer.h"
-#include "settings/options.h"
 
 #include <QApplication>
 #include <QDir>

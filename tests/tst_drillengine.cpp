@@ -1,6 +1,6 @@
 // The drill's counting without a window: the verdicts, the counters over whole cycles of 99
 // tests, the series end, the restart and the focus rule, for many series lengths.
-#include "quiz/drillengine.h"
+#include "core/drillengine.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "quiz/drillengine.h"
+#include "core/drillengine.h"
 
-#include "common/numbertext.h"
-#include "quiz/answercheck.h"
+#include "core/answercheck.h"
+#include "core/numbertext.h"
 
 DrillEngine::DrillEngine(QuestionGenerator generator)
     : m_generator(std::move(generator))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quiz/questiongenerator.h"
+#include "core/questiongenerator.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "quiz/answercheck.h"
+#include "core/answercheck.h"
 
-#include "common/numbertext.h"
+#include "core/numbertext.h"
 
 #include <cmath>
 
