@@ -493,7 +493,7 @@ void Form3::Command2_Click()
         auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors), lastVerdict);
         connect(results, &Form4::endProgram, this, [this] { m_endProgram(); });
         m_resultsWindow = results;
-        showInFront(results);
+        results->open();
     }
     if (outcome.focusAnswerBox)
         Text3->setFocus(Qt::OtherFocusReason);

@@ -108,7 +108,6 @@ void Form4::createControls(qreal dpi)
 
 void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption, const QString &lastVerdict)
 {
-    lockMainWindow();
     Label2->setText(testsCaption);
     Label5->setText(errorsCaption);
     // Both captions are the main window's whole-number counters, so they always read.

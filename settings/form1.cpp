@@ -7,7 +7,6 @@
 #include "common/fonts.h"
 #include "common/handcursor.h"
 #include "common/twips.h"
-#include "common/windowmanagerhints.h"
 #include "settings/seriesslider.h"
 
 #include <QApplication>
@@ -256,12 +255,6 @@ void Form1::Form_Load()
         Check1->setChecked(true);
     if (m_options.SoundOnWrong == 1)
         Check2->setChecked(true);
-}
-
-void Form1::open()
-{
-    showInFront(this);
-    lockMainWindow();
 }
 
 void Form1::setUrlOpener(std::function<bool(const QUrl &)> openUrl)

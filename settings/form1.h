@@ -27,9 +27,6 @@ public:
     // options are changed in place and are in force at once.
     Form1(QWidget *mainWindow, Options &options);
 
-    // Shows the window, then disables the main window until the settings are left.
-    void open();
-
     // What hands the mail link to the desktop; QDesktopServices::openUrl unless replaced.
     void setUrlOpener(std::function<bool(const QUrl &)> openUrl);
 
