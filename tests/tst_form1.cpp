@@ -27,6 +27,27 @@ Q_DECLARE_METATYPE(Qt::CursorShape)
 
 namespace {
 
+// Sees every event of the application while it lives, before its receiver does.
+class EventWatcher : public QObject
+{
+public:
+    explicit EventWatcher(std::function<void(QObject *, QEvent *)> seen)
+        : m_seen(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        m_seen(object, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
+
 const QString kStartPrompt = QStringLiteral("Введите ответ и нажмите проверку !");
 
 bool isRussian(const QString &text)
@@ -97,6 +118,8 @@ private slots:
     void mainWindowUsesNewSwitch_data();
     void mainWindowUsesNewSwitch();
     void mainWindowLockedWhileOpen();
+    void childShownOverLockedMainWindow_data();
+    void childShownOverLockedMainWindow();
     void enterAndEscape_data();
     void enterAndEscape();
     void closedLikeExit_data();
@@ -406,6 +429,46 @@ void TestForm1::mainWindowUsesNewSwitch()
     QTest::keyClicks(f.text("Text3"), right ? QString::number(product) : QStringLiteral("1"));
     QTest::mouseClick(f.button("Command2"), Qt::LeftButton);
     QCOMPARE(f.cues.played(), played);
+}
+
+void TestForm1::childShownOverLockedMainWindow_data()
+{
+    QTest::addColumn<QString>("child");
+
+    QTest::newRow("settings, by the picture") << QStringLiteral("Form1");
+    QTest::newRow("results, at the end of a series") << QStringLiteral("Form4");
+    QTest::newRow("progress, by F3") << QStringLiteral("ProgressWindow");
+}
+
+// Every child window is opened in the same way: the main window is disabled before the
+// child first shows, so no key or click can reach the main window while the child is up.
+void TestForm1::childShownOverLockedMainWindow()
+{
+    QFETCH(QString, child);
+    SettingsFixture f(QByteArray("255,1,1,1,1\r\n"));
+    QVERIFY(f.showActive());
+
+    int shows = 0;
+    bool mainEnabledAtShow = true;
+    EventWatcher watcher([&](QObject *object, QEvent *event) {
+        if (event->type() == QEvent::Show && object->objectName() == child && object->isWidgetType()) {
+            ++shows;
+            mainEnabledAtShow = f.form->isEnabled();
+        }
+    });
+    QWidget *answer = f.text("Text3");
+    if (child == QLatin1String("Form1")) {
+        QTest::mouseClick(f.control("Image1"), Qt::LeftButton);
+    } else if (child == QLatin1String("Form4")) {
+        const int product = f.text("Text1")->text().toInt() * f.text("Text2")->text().toInt();
+        QTest::keyClicks(answer, QString::number(product));
+        QTest::keyClick(answer, Qt::Key_Return);
+    } else {
+        QTest::keyClick(answer, Qt::Key_F3);
+    }
+    QCOMPARE(shows, 1);
+    QVERIFY(!mainEnabledAtShow);
+    QVERIFY(!f.form->isEnabled());
 }
 
 void TestForm1::mainWindowLockedWhileOpen()
