@@ -145,7 +145,6 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_options(options)
     , m_drill(std::move(generator))
-    , m_endProgram([] { QCoreApplication::exit(0); })
 {
     installAccessibility();
     setObjectName(QStringLiteral("Form3"));
@@ -183,11 +182,6 @@ Form3::~Form3()
     delete m_resultsWindow;
     delete m_settingsWindow;
     delete m_progressWindow;
-}
-
-void Form3::setEndProgram(std::function<void()> endProgram)
-{
-    m_endProgram = std::move(endProgram);
 }
 
 QWidget *Form3::resultsWindow() const
@@ -491,7 +485,7 @@ void Form3::Command2_Click()
         const QString lastVerdict =
             spokenLastVerdict(outcome.verdict == DrillEngine::Verdict::Right, judgedA, judgedB, m_drill.product());
         auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors), lastVerdict);
-        connect(results, &Form4::endProgram, this, [this] { m_endProgram(); });
+        connect(results, &Form4::endProgram, this, &Form3::endProgram);
         m_resultsWindow = results;
         results->open();
     }
@@ -521,6 +515,7 @@ void Form3::Image1_Click()
     // The settings window disables this one until it is left, and recolours it at once.
     auto *settings = new Form1(this, m_options);
     connect(settings, &Form1::backgroundChosen, this, &Form3::setBackgroundColor);
+    connect(settings, &Form1::openUrlRequested, this, &Form3::openUrlRequested);
     m_settingsWindow = settings;
     settings->open();
 }

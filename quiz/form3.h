@@ -23,10 +23,10 @@
 #include "quiz/cueplayer.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 class Announcer;
@@ -49,9 +49,6 @@ public:
     Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGenerator generator, QWidget *parent = nullptr);
     ~Form3() override;
 
-    // What "НЕТ" in the results window does; by default it ends the program's event loop.
-    void setEndProgram(std::function<void()> endProgram);
-
     void NewQuestion();
     void Command2_Click(); // the check button "Проверка"
     void AppendDigit(QChar digit);
@@ -71,6 +68,12 @@ public:
     // The progress window «Успехи» (F3) while it is open.
     QWidget *progressWindow() const;
     void openProgressWindow();
+
+signals:
+    // "НЕТ" in the results window: the program is to end at once.
+    void endProgram();
+    // The settings window's mail link: the desktop is to open this address.
+    void openUrlRequested(const QUrl &url);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -99,7 +102,6 @@ private:
     // The test number, the error count, the question and ResultsShown; the window shows
     // them in Label7, Label8, Text1 and Text2.
     DrillEngine m_drill;
-    std::function<void()> m_endProgram;
 
     QLabel *Label1 = nullptr;               // "Сколько будет:"
     QLineEdit *Text1 = nullptr;             // first factor

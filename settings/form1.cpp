@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -105,7 +104,6 @@ void keepLinesWhole(QMessageBox &box, const QString &text)
 Form1::Form1(QWidget *mainWindow, Options &options)
     : ChildWindow(mainWindow, "Form1", kCaption)
     , m_options(options)
-    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     installAccessibility();
     SeriesSlider::installAccessibility();
@@ -257,11 +255,6 @@ void Form1::Form_Load()
         Check2->setChecked(true);
 }
 
-void Form1::setUrlOpener(std::function<bool(const QUrl &)> openUrl)
-{
-    m_openUrl = std::move(openUrl);
-}
-
 void Form1::Slider1_Change(int position)
 {
     m_options.TestCount = qint16(position);
@@ -331,7 +324,7 @@ void Form1::Image2_Click()
 void Form1::Label1_Click()
 {
     // Without a mail program there is nothing to tell the pupil; the window stays as it is.
-    m_openUrl(QUrl(QStringLiteral("mailto:") + kContact));
+    emit openUrlRequested(QUrl(QStringLiteral("mailto:") + kContact));
 }
 
 void Form1::keyPressEvent(QKeyEvent *event)

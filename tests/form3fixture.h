@@ -45,7 +45,7 @@ public:
         }
         form = std::make_unique<Form3>(options, cues.factory(),
                                        QuestionGenerator([] { return 36000.0f; }, RandomGenerator(seed)));
-        form->setEndProgram([this] { ++endProgramCalls; });
+        QObject::connect(form.get(), &Form3::endProgram, [this] { ++endProgramCalls; });
     }
 
     ~Form3Fixture()

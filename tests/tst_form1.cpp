@@ -721,23 +721,24 @@ void TestForm1::aboutMessage()
 
 void TestForm1::mailLink_data()
 {
-    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("fromMainWindow");
 
-    QTest::newRow("the desktop opens it") << true;
-    QTest::newRow("no mail program") << false;
+    QTest::newRow("the settings window asks") << false;
+    QTest::newRow("the main window passes it on, as the program hears it") << true;
 }
 
 void TestForm1::mailLink()
 {
-    QFETCH(bool, opened);
+    QFETCH(bool, fromMainWindow);
     const QByteArray line("255,1,1,1,99");
     SettingsFixture f(line);
     QVERIFY(f.openSettings());
     QList<QUrl> handed;
-    f.settings->setUrlOpener([&handed, opened](const QUrl &url) {
-        handed.append(url);
-        return opened;
-    });
+    const auto hand = [&handed](const QUrl &url) { handed.append(url); };
+    if (fromMainWindow)
+        QObject::connect(f.form.get(), &Form3::openUrlRequested, hand);
+    else
+        QObject::connect(f.settings, &Form1::openUrlRequested, hand);
     ModalWatcher watcher;
     QTest::mouseClick(f.setting("Label1"), Qt::LeftButton);
     QCOMPARE(handed, QList<QUrl>{QUrl(QStringLiteral("mailto:" TSIFROKHOD_CONTACT))});
