@@ -484,7 +484,7 @@ void Form3::Command2_Click()
     if (outcome.seriesEnded) {
         const QString lastVerdict =
             spokenLastVerdict(outcome.verdict == DrillEngine::Verdict::Right, judgedA, judgedB, m_drill.product());
-        auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors), lastVerdict);
+        auto *results = new Form4(this, outcome.seriesTests, outcome.seriesErrors, lastVerdict);
         connect(results, &Form4::endProgram, this, &Form3::endProgram);
         m_resultsWindow = results;
         results->open();

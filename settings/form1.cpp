@@ -242,8 +242,7 @@ void Form1::connectControls()
 
 void Form1::Form_Load()
 {
-    m_options.TestCount = positionOfTestCount(m_options.TestCount);
-    Slider1->setValue(m_options.TestCount);
+    Slider1->setValue(positionOfTestCount(m_options.TestCount));
     // A count the slider cannot show is brought to its nearest end; when the slider stands
     // there already it reports no change, yet what it shows is what will be saved.
     Slider1_Change(Slider1->value());
@@ -257,7 +256,8 @@ void Form1::Form_Load()
 
 void Form1::Slider1_Change(int position)
 {
-    m_options.TestCount = qint16(position);
+    // The slider holds the position; the options hold the count it stands for.
+    m_options.TestCount = testCountOfPosition(qint16(position));
 }
 
 void Form1::Command1_Click()
@@ -291,7 +291,6 @@ void Form1::Image1_Click()
 
 void Form1::aboutToLeave()
 {
-    m_options.TestCount = testCountOfPosition(m_options.TestCount);
     const OptionsResult save = SaveOptions(m_options);
     if (!save.ok())
         QMessageBox::warning(this, kCaption, save.message());

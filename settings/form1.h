@@ -40,7 +40,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // Leaving: the count back from a slider position, option.dat written.
+    // Leaving: option.dat written.
     void aboutToLeave() override;
 
 private:

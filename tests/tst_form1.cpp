@@ -215,8 +215,9 @@ void TestForm1::testCountShownAndSaved()
     SettingsFixture f(QByteArray("255,1,1,1,") + QByteArray::number(count));
     QVERIFY(f.openSettings());
     QCOMPARE(f.slider()->value(), position);
-    // While the settings are open the count is held as the position.
-    QCOMPARE(int(f.options.TestCount), position);
+    // While the settings are open the options hold the count the slider shows, never its
+    // position.
+    QCOMPARE(int(f.options.TestCount), saved);
     f.leave();
     QVERIFY(f.settingsGone());
     QCOMPARE(int(f.options.TestCount), saved);
@@ -255,7 +256,7 @@ void TestForm1::sliderKeys()
     for (const int key : keys)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(f.slider()->value(), position);
-    QCOMPARE(int(f.options.TestCount), position);
+    QCOMPARE(int(f.options.TestCount), saved);
     f.leave();
     QVERIFY(f.settingsGone());
     QCOMPARE(f.optionFileContent(), QByteArray("255,1,1,1,") + QByteArray::number(saved) + "\r\n");
