@@ -206,15 +206,16 @@ void Form3::createControls()
     createCounters();
     createVerdictBox();
     createButtons();
-    verdictAnnouncer = new Announcer(this);
-    verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
+    m_verdictAnnouncer = new Announcer(this);
+    m_verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
     Image1 = ClickablePicture::create(this, "Image1", QStringLiteral("settings"), QStringLiteral("Настройки"),
                                       QStringLiteral("Открывает окно настроек. Клавиши Ctrl+запятая"));
 
     // Tab order: the answer box, the check button, the keypad from 1 to 0, then the
     // read-only boxes.
-    QWidget *order[] = {Text3,     Command2,  keypad[0], keypad[1], keypad[2], keypad[3], keypad[4], keypad[5],
-                        keypad[6], keypad[7], keypad[8], keypad[9], Text1,     Text2,     Text4};
+    QWidget *order[] = {Text3,       Command2,    m_keypad[0], m_keypad[1], m_keypad[2],
+                        m_keypad[3], m_keypad[4], m_keypad[5], m_keypad[6], m_keypad[7],
+                        m_keypad[8], m_keypad[9], Text1,       Text2,       Text4};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -284,7 +285,7 @@ void Form3::createButtons()
         button->setFocusPolicy(Qt::TabFocus); // a click enters a digit and leaves the focus where it is
         button->setCursor(hand);
         setColor(button, QPalette::Button, colorFromBgr(Bgr::Yellow));
-        keypad[i] = button;
+        m_keypad[i] = button;
     }
 
     auto *check = new FaceButton(QStringLiteral("Проверка"), this);
@@ -306,7 +307,7 @@ void Form3::placeControls()
     setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
     ::placeControls(this, kPlaces, dpi);
     const int iconSide = twipsToPixels(32 * 15, dpi);
-    for (QPushButton *button : keypad)
+    for (QPushButton *button : m_keypad)
         button->setIconSize(QSize(iconSide, iconSide));
     for (QLabel *label : {Label5, Label3})
         fitHeight(label);
@@ -317,17 +318,18 @@ void Form3::connectControls()
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
     for (int i = 0; i < 10; ++i) {
         const QChar digit = QLatin1Char(kKeypadDigits[i]);
-        connect(keypad[i], &QPushButton::clicked, this, [this, digit] { AppendDigit(digit); });
+        connect(m_keypad[i], &QPushButton::clicked, this, [this, digit] { AppendDigit(digit); });
     }
     connect(Text3, &AnswerBox::gotFocus, this, &Form3::Text3_GotFocus);
-    connect(Text3, &AnswerBox::keyRefused, this, [this] { verdictAnnouncer->announce(spokenBoxFull(Text3->text())); });
+    connect(Text3, &AnswerBox::keyRefused, this,
+            [this] { m_verdictAnnouncer->announce(spokenBoxFull(Text3->text())); });
     // A digit or Backspace typed on the check button or the keypad goes into the answer box.
     auto *answerKeys = new AnswerKeys(Text3, this);
     answerKeys->watch(Command2);
-    for (QPushButton *button : keypad)
+    for (QPushButton *button : m_keypad)
         answerKeys->watch(button);
     connect(answerKeys, &AnswerKeys::entryChanged, this,
-            [this] { verdictAnnouncer->announce(spokenEntry(Text3->text()) + QLatin1Char('.')); });
+            [this] { m_verdictAnnouncer->announce(spokenEntry(Text3->text()) + QLatin1Char('.')); });
     connect(Image1, &ClickablePicture::clicked, this, &Form3::Image1_Click);
 
     // The settings picture takes no focus; this key does what a click on it does.
@@ -338,7 +340,7 @@ void Form3::connectControls()
     // asked for the labels.
     auto *status = new QShortcut(QKeySequence(Qt::Key_F2), this);
     connect(status, &QShortcut::activated, this,
-            [this] { verdictAnnouncer->announce(spokenStatus(Label7->text(), Label8->text())); });
+            [this] { m_verdictAnnouncer->announce(spokenStatus(Label7->text(), Label8->text())); });
 
     // The progress window «Успехи»: the journal of answers, for a parent or a teacher.
     auto *progress = new QShortcut(QKeySequence(Qt::Key_F3), this);
@@ -383,7 +385,7 @@ void Form3::describeAnswerBox()
     // A screen reader reads a description only when the focus arrives; with the focus in
     // the box all along, the news is told as a notification.
     if (m_loaded)
-        verdictAnnouncer->announce(description);
+        m_verdictAnnouncer->announce(description);
     m_loaded = true;
 }
 
@@ -498,7 +500,7 @@ void Form3::AppendDigit(QChar digit)
     const QString before = Text3->text();
     Text3->setText(appendDigitText(before, digit));
     // The focus stays on the button, so a screen reader hears only the key pressed on it.
-    verdictAnnouncer->announce(spokenKeypadDigit(digit, before, Text3->text()));
+    m_verdictAnnouncer->announce(spokenKeypadDigit(digit, before, Text3->text()));
 }
 
 void Form3::Text3_GotFocus()

@@ -60,7 +60,7 @@ public:
     QString factorB() const { return m_drill.factorB(); }
     QString product() const { return m_drill.product(); }
     QString answer() const { return m_drill.answer(); }
-    qint16 resultsShown() const { return m_drill.resultsShown(); }
+    bool resultsShown() const { return m_drill.resultsShown(); }
     // The results window while it is open.
     QWidget *resultsWindow() const;
     // The settings window while it is open.
@@ -103,21 +103,21 @@ private:
     // them in Label7, Label8, Text1 and Text2.
     DrillEngine m_drill;
 
-    QLabel *Label1 = nullptr;               // "Сколько будет:"
-    QLineEdit *Text1 = nullptr;             // first factor
-    QLabel *Label2 = nullptr;               // "X"
-    QLineEdit *Text2 = nullptr;             // second factor
-    QLabel *Label6 = nullptr;               // "="
-    AnswerBox *Text3 = nullptr;             // the answer box
-    QLabel *Label5 = nullptr;               // "Тест №"
-    QLabel *Label7 = nullptr;               // test number
-    QLabel *Label3 = nullptr;               // "Ошибок:"
-    QLabel *Label8 = nullptr;               // error count
-    QTextEdit *Text4 = nullptr;             // the verdict line
-    QPushButton *Command2 = nullptr;        // the check button
-    std::array<QPushButton *, 10> keypad{}; // Command1, Command3 .. Command11: digits 1 .. 9, 0
-    ClickablePicture *Image1 = nullptr;     // settings picture
-    Announcer *verdictAnnouncer = nullptr;  // tells a screen reader each verdict and each digit entered
+    QLabel *Label1 = nullptr;                 // "Сколько будет:"
+    QLineEdit *Text1 = nullptr;               // first factor
+    QLabel *Label2 = nullptr;                 // "X"
+    QLineEdit *Text2 = nullptr;               // second factor
+    QLabel *Label6 = nullptr;                 // "="
+    AnswerBox *Text3 = nullptr;               // the answer box
+    QLabel *Label5 = nullptr;                 // "Тест №"
+    QLabel *Label7 = nullptr;                 // test number
+    QLabel *Label3 = nullptr;                 // "Ошибок:"
+    QLabel *Label8 = nullptr;                 // error count
+    QTextEdit *Text4 = nullptr;               // the verdict line
+    QPushButton *Command2 = nullptr;          // the check button
+    std::array<QPushButton *, 10> m_keypad{}; // Command1, Command3 .. Command11: digits 1 .. 9, 0
+    ClickablePicture *Image1 = nullptr;       // settings picture
+    Announcer *m_verdictAnnouncer = nullptr;  // tells a screen reader each verdict and each digit entered
 
     std::unique_ptr<CuePlayer> MCIWnd1; // wrong-answer cue, sound/bum.wav
     std::unique_ptr<CuePlayer> MCIWnd2; // right-answer cue, sound/Good.wav
