@@ -1,10 +1,11 @@
 #include "audio/soundoutput.h"
 #include "common/accessibility.h"
+#include "core/options.h"
 #include "quiz/form3.h"
 #include "quiz/wavplayer.h"
-#include "settings/options.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -47,6 +48,9 @@ int main(int argc, char *argv[])
     Options options; // the five settings, in force for the whole run
     SoundOutput soundOutput(&app);
     Form3 mainWindow(options, wavPlayerFactory(soundOutput), QuestionGenerator());
+    QObject::connect(&mainWindow, &Form3::endProgram, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&mainWindow, &Form3::openUrlRequested, &app,
+                     [](const QUrl &url) { QDesktopServices::openUrl(url); });
     // The sound stream rests while nothing sounds; the pupil's first key or click wakes it.
     wakeSoundOnInput(soundOutput, mainWindow);
     mainWindow.show();

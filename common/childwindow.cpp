@@ -22,6 +22,12 @@ void ChildWindow::finishWindow(bool movable)
     belongTo(this, m_mainWindow);
 }
 
+void ChildWindow::open()
+{
+    m_lock.lock(m_mainWindow);
+    showInFront(this);
+}
+
 bool ChildWindow::leave()
 {
     if (m_left)

@@ -1,6 +1,6 @@
 #include "progress/journal.h"
 
-#include "settings/options.h"
+#include "core/options.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,5 @@
 #include "progress/progresswindow.h"
 
-#include "common/windowmanagerhints.h"
 #include "progress/daychart.h"
 #include "progress/errorscale.h"
 #include "progress/journalrecorder.h"
@@ -324,12 +323,6 @@ void ProgressWindow::connectControls()
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     auto *copy = new QShortcut(QKeySequence::Copy, m_facts, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, &ProgressWindow::copyFacts);
-}
-
-void ProgressWindow::open()
-{
-    showInFront(this);
-    lockMainWindow();
 }
 
 void ProgressWindow::loadJournal()

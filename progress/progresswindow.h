@@ -28,9 +28,6 @@ class ProgressWindow : public ChildWindow
 public:
     ProgressWindow(QWidget *mainWindow, JournalRecorder &recorder);
 
-    // Shows the window in front and locks the main window.
-    void open();
-
     void setPeriod(JournalPeriod period);
     JournalPeriod period() const { return m_period; }
     const JournalSummary &summary() const { return m_summary; }

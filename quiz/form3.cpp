@@ -7,18 +7,18 @@
 #include "common/facebutton.h"
 #include "common/fonts.h"
 #include "common/handcursor.h"
-#include "common/numbertext.h"
 #include "common/pictures.h"
 #include "common/sharedfacelabel.h"
 #include "common/twips.h"
 #include "common/windowmanagerhints.h"
+#include "core/answercheck.h"
+#include "core/drillengine.h"
+#include "core/keypad.h"
+#include "core/numbertext.h"
 #include "progress/progresswindow.h"
 #include "quiz/answerbox.h"
-#include "quiz/answercheck.h"
 #include "quiz/answerkeys.h"
-#include "quiz/drillengine.h"
 #include "quiz/form4.h"
-#include "quiz/keypad.h"
 #include "quiz/spokentext.h"
 #include "settings/form1.h"
 
@@ -145,7 +145,6 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_options(options)
     , m_drill(std::move(generator))
-    , m_endProgram([] { QCoreApplication::exit(0); })
 {
     installAccessibility();
     setObjectName(QStringLiteral("Form3"));
@@ -185,11 +184,6 @@ Form3::~Form3()
     delete m_progressWindow;
 }
 
-void Form3::setEndProgram(std::function<void()> endProgram)
-{
-    m_endProgram = std::move(endProgram);
-}
-
 QWidget *Form3::resultsWindow() const
 {
     return m_resultsWindow;
@@ -212,15 +206,16 @@ void Form3::createControls()
     createCounters();
     createVerdictBox();
     createButtons();
-    verdictAnnouncer = new Announcer(this);
-    verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
+    m_verdictAnnouncer = new Announcer(this);
+    m_verdictAnnouncer->setObjectName(QStringLiteral("VerdictAnnouncer"));
     Image1 = ClickablePicture::create(this, "Image1", QStringLiteral("settings"), QStringLiteral("Настройки"),
                                       QStringLiteral("Открывает окно настроек. Клавиши Ctrl+запятая"));
 
     // Tab order: the answer box, the check button, the keypad from 1 to 0, then the
     // read-only boxes.
-    QWidget *order[] = {Text3,     Command2,  keypad[0], keypad[1], keypad[2], keypad[3], keypad[4], keypad[5],
-                        keypad[6], keypad[7], keypad[8], keypad[9], Text1,     Text2,     Text4};
+    QWidget *order[] = {Text3,       Command2,    m_keypad[0], m_keypad[1], m_keypad[2],
+                        m_keypad[3], m_keypad[4], m_keypad[5], m_keypad[6], m_keypad[7],
+                        m_keypad[8], m_keypad[9], Text1,       Text2,       Text4};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -290,7 +285,7 @@ void Form3::createButtons()
         button->setFocusPolicy(Qt::TabFocus); // a click enters a digit and leaves the focus where it is
         button->setCursor(hand);
         setColor(button, QPalette::Button, colorFromBgr(Bgr::Yellow));
-        keypad[i] = button;
+        m_keypad[i] = button;
     }
 
     auto *check = new FaceButton(QStringLiteral("Проверка"), this);
@@ -312,7 +307,7 @@ void Form3::placeControls()
     setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
     ::placeControls(this, kPlaces, dpi);
     const int iconSide = twipsToPixels(32 * 15, dpi);
-    for (QPushButton *button : keypad)
+    for (QPushButton *button : m_keypad)
         button->setIconSize(QSize(iconSide, iconSide));
     for (QLabel *label : {Label5, Label3})
         fitHeight(label);
@@ -323,17 +318,18 @@ void Form3::connectControls()
     connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);
     for (int i = 0; i < 10; ++i) {
         const QChar digit = QLatin1Char(kKeypadDigits[i]);
-        connect(keypad[i], &QPushButton::clicked, this, [this, digit] { AppendDigit(digit); });
+        connect(m_keypad[i], &QPushButton::clicked, this, [this, digit] { AppendDigit(digit); });
     }
     connect(Text3, &AnswerBox::gotFocus, this, &Form3::Text3_GotFocus);
-    connect(Text3, &AnswerBox::keyRefused, this, [this] { verdictAnnouncer->announce(spokenBoxFull(Text3->text())); });
+    connect(Text3, &AnswerBox::keyRefused, this,
+            [this] { m_verdictAnnouncer->announce(spokenBoxFull(Text3->text())); });
     // A digit or Backspace typed on the check button or the keypad goes into the answer box.
     auto *answerKeys = new AnswerKeys(Text3, this);
     answerKeys->watch(Command2);
-    for (QPushButton *button : keypad)
+    for (QPushButton *button : m_keypad)
         answerKeys->watch(button);
     connect(answerKeys, &AnswerKeys::entryChanged, this,
-            [this] { verdictAnnouncer->announce(spokenEntry(Text3->text()) + QLatin1Char('.')); });
+            [this] { m_verdictAnnouncer->announce(spokenEntry(Text3->text()) + QLatin1Char('.')); });
     connect(Image1, &ClickablePicture::clicked, this, &Form3::Image1_Click);
 
     // The settings picture takes no focus; this key does what a click on it does.
@@ -344,7 +340,7 @@ void Form3::connectControls()
     // asked for the labels.
     auto *status = new QShortcut(QKeySequence(Qt::Key_F2), this);
     connect(status, &QShortcut::activated, this,
-            [this] { verdictAnnouncer->announce(spokenStatus(Label7->text(), Label8->text())); });
+            [this] { m_verdictAnnouncer->announce(spokenStatus(Label7->text(), Label8->text())); });
 
     // The progress window «Успехи»: the journal of answers, for a parent or a teacher.
     auto *progress = new QShortcut(QKeySequence(Qt::Key_F3), this);
@@ -389,7 +385,7 @@ void Form3::describeAnswerBox()
     // A screen reader reads a description only when the focus arrives; with the focus in
     // the box all along, the news is told as a notification.
     if (m_loaded)
-        verdictAnnouncer->announce(description);
+        m_verdictAnnouncer->announce(description);
     m_loaded = true;
 }
 
@@ -490,10 +486,10 @@ void Form3::Command2_Click()
     if (outcome.seriesEnded) {
         const QString lastVerdict =
             spokenLastVerdict(outcome.verdict == DrillEngine::Verdict::Right, judgedA, judgedB, m_drill.product());
-        auto *results = new Form4(this, numberText(outcome.seriesTests), numberText(outcome.seriesErrors), lastVerdict);
-        connect(results, &Form4::endProgram, this, [this] { m_endProgram(); });
+        auto *results = new Form4(this, outcome.seriesTests, outcome.seriesErrors, lastVerdict);
+        connect(results, &Form4::endProgram, this, &Form3::endProgram);
         m_resultsWindow = results;
-        showInFront(results);
+        results->open();
     }
     if (outcome.focusAnswerBox)
         Text3->setFocus(Qt::OtherFocusReason);
@@ -504,7 +500,7 @@ void Form3::AppendDigit(QChar digit)
     const QString before = Text3->text();
     Text3->setText(appendDigitText(before, digit));
     // The focus stays on the button, so a screen reader hears only the key pressed on it.
-    verdictAnnouncer->announce(spokenKeypadDigit(digit, before, Text3->text()));
+    m_verdictAnnouncer->announce(spokenKeypadDigit(digit, before, Text3->text()));
 }
 
 void Form3::Text3_GotFocus()
@@ -521,6 +517,7 @@ void Form3::Image1_Click()
     // The settings window disables this one until it is left, and recolours it at once.
     auto *settings = new Form1(this, m_options);
     connect(settings, &Form1::backgroundChosen, this, &Form3::setBackgroundColor);
+    connect(settings, &Form1::openUrlRequested, this, &Form3::openUrlRequested);
     m_settingsWindow = settings;
     settings->open();
 }

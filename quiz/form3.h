@@ -16,17 +16,17 @@
 // verdict with the question told to a screen reader (describeAnswerBox, the Announcer), and at
 // the end of a series the results window Form4 opened.
 
+#include "core/drillengine.h"
+#include "core/options.h"
+#include "core/questiongenerator.h"
 #include "progress/journalrecorder.h"
 #include "quiz/cueplayer.h"
-#include "quiz/drillengine.h"
-#include "quiz/questiongenerator.h"
-#include "settings/options.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 class Announcer;
@@ -49,9 +49,6 @@ public:
     Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGenerator generator, QWidget *parent = nullptr);
     ~Form3() override;
 
-    // What "НЕТ" in the results window does; by default it ends the program's event loop.
-    void setEndProgram(std::function<void()> endProgram);
-
     void NewQuestion();
     void Command2_Click(); // the check button "Проверка"
     void AppendDigit(QChar digit);
@@ -63,7 +60,7 @@ public:
     QString factorB() const { return m_drill.factorB(); }
     QString product() const { return m_drill.product(); }
     QString answer() const { return m_drill.answer(); }
-    qint16 resultsShown() const { return m_drill.resultsShown(); }
+    bool resultsShown() const { return m_drill.resultsShown(); }
     // The results window while it is open.
     QWidget *resultsWindow() const;
     // The settings window while it is open.
@@ -71,6 +68,12 @@ public:
     // The progress window «Успехи» (F3) while it is open.
     QWidget *progressWindow() const;
     void openProgressWindow();
+
+signals:
+    // "НЕТ" in the results window: the program is to end at once.
+    void endProgram();
+    // The settings window's mail link: the desktop is to open this address.
+    void openUrlRequested(const QUrl &url);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -99,23 +102,22 @@ private:
     // The test number, the error count, the question and ResultsShown; the window shows
     // them in Label7, Label8, Text1 and Text2.
     DrillEngine m_drill;
-    std::function<void()> m_endProgram;
 
-    QLabel *Label1 = nullptr;               // "Сколько будет:"
-    QLineEdit *Text1 = nullptr;             // first factor
-    QLabel *Label2 = nullptr;               // "X"
-    QLineEdit *Text2 = nullptr;             // second factor
-    QLabel *Label6 = nullptr;               // "="
-    AnswerBox *Text3 = nullptr;             // the answer box
-    QLabel *Label5 = nullptr;               // "Тест №"
-    QLabel *Label7 = nullptr;               // test number
-    QLabel *Label3 = nullptr;               // "Ошибок:"
-    QLabel *Label8 = nullptr;               // error count
-    QTextEdit *Text4 = nullptr;             // the verdict line
-    QPushButton *Command2 = nullptr;        // the check button
-    std::array<QPushButton *, 10> keypad{}; // Command1, Command3 .. Command11: digits 1 .. 9, 0
-    ClickablePicture *Image1 = nullptr;     // settings picture
-    Announcer *verdictAnnouncer = nullptr;  // tells a screen reader each verdict and each digit entered
+    QLabel *Label1 = nullptr;                 // "Сколько будет:"
+    QLineEdit *Text1 = nullptr;               // first factor
+    QLabel *Label2 = nullptr;                 // "X"
+    QLineEdit *Text2 = nullptr;               // second factor
+    QLabel *Label6 = nullptr;                 // "="
+    AnswerBox *Text3 = nullptr;               // the answer box
+    QLabel *Label5 = nullptr;                 // "Тест №"
+    QLabel *Label7 = nullptr;                 // test number
+    QLabel *Label3 = nullptr;                 // "Ошибок:"
+    QLabel *Label8 = nullptr;                 // error count
+    QTextEdit *Text4 = nullptr;               // the verdict line
+    QPushButton *Command2 = nullptr;          // the check button
+    std::array<QPushButton *, 10> m_keypad{}; // Command1, Command3 .. Command11: digits 1 .. 9, 0
+    ClickablePicture *Image1 = nullptr;       // settings picture
+    Announcer *m_verdictAnnouncer = nullptr;  // tells a screen reader each verdict and each digit entered
 
     std::unique_ptr<CuePlayer> MCIWnd1; // wrong-answer cue, sound/bum.wav
     std::unique_ptr<CuePlayer> MCIWnd2; // right-answer cue, sound/Good.wav

@@ -4,15 +4,13 @@
 #include "common/facebutton.h"
 #include "common/fonts.h"
 #include "common/handcursor.h"
-#include "common/numbertext.h"
 #include "common/twips.h"
+#include "core/numbertext.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
-
-#include <cmath>
 
 namespace {
 
@@ -58,14 +56,14 @@ QPushButton *makeButton(QWidget *parent, const Place &place, const QString &capt
 
 } // namespace
 
-Form4::Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption, const QString &lastVerdict)
+Form4::Form4(QWidget *mainWindow, int tests, int errors, const QString &lastVerdict)
     : ChildWindow(mainWindow, "Form4", QStringLiteral("Результат теста"))
 {
     setFont(windowFont(kSansSerif, 9.75, true));
     const qreal dpi = logicalDpiOf(mainWindow);
     setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
     createControls(dpi);
-    Form_Load(testsCaption, errorsCaption, lastVerdict);
+    Form_Load(tests, errors, lastVerdict);
     Command1->setFocus(Qt::OtherFocusReason);
     finishWindow(false);
 }
@@ -106,15 +104,11 @@ void Form4::createControls(qreal dpi)
     connect(Command2, &QPushButton::clicked, this, &Form4::Command2_Click);
 }
 
-void Form4::Form_Load(const QString &testsCaption, const QString &errorsCaption, const QString &lastVerdict)
+void Form4::Form_Load(int tests, int errors, const QString &lastVerdict)
 {
-    lockMainWindow();
-    Label2->setText(testsCaption);
-    Label5->setText(errorsCaption);
-    // Both captions are the main window's whole-number counters, so they always read.
-    const double tests = plainNumberValue(Label2->text()).value_or(0.0);
-    const double errors = plainNumberValue(Label5->text()).value_or(0.0);
-    Label8->setText(numberText(std::llround(tests - errors)));
+    Label2->setText(numberText(tests));
+    Label5->setText(numberText(errors));
+    Label8->setText(numberText(tests - errors));
 
     // A screen reader reads a dialog's labels of three words or more that label nothing,
     // which would leave out the numbers; so the captions label their numbers and the

@@ -13,11 +13,10 @@ class Form4 : public ChildWindow
     Q_OBJECT
 
 public:
-    // testsCaption and errorsCaption are the main window's counters as they stand now;
-    // lastVerdict, the verdict on the answer that ended the series, is told first to a
-    // screen reader.
-    Form4(QWidget *mainWindow, const QString &testsCaption, const QString &errorsCaption,
-          const QString &lastVerdict = QString());
+    // tests and errors are the main window's counters as they stand now, errors at most
+    // tests; lastVerdict, the verdict on the answer that ended the series, is told first to
+    // a screen reader.
+    Form4(QWidget *mainWindow, int tests, int errors, const QString &lastVerdict = QString());
 
     void Command1_Click(); // "ДА"
     void Command2_Click(); // "НЕТ"
@@ -32,7 +31,7 @@ protected:
 
 private:
     void createControls(qreal dpi);
-    void Form_Load(const QString &testsCaption, const QString &errorsCaption, const QString &lastVerdict);
+    void Form_Load(int tests, int errors, const QString &lastVerdict);
 
     QLabel *Label1 = nullptr;        // "Вы прошли :  "
     QLabel *Label2 = nullptr;        // tests passed

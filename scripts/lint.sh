@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 status=0
 mapfile -t all < <(git ls-files '*.cpp' '*.h')
-mapfile -t program < <(git ls-files 'app/*.cpp' 'audio/*.cpp' 'common/*.cpp' 'quiz/*.cpp' 'settings/*.cpp' 'progress/*.cpp')
+mapfile -t program < <(git ls-files 'app/*.cpp' 'audio/*.cpp' 'core/*.cpp' 'common/*.cpp' 'quiz/*.cpp' 'settings/*.cpp' 'progress/*.cpp')
 # The fuzzers are built apart, with clang (scripts/fuzz.sh), so build/ has no compile command for them.
 mapfile -t tests < <(git ls-files 'tests/*.cpp' ':(exclude)tests/fuzz/*')
 
@@ -22,7 +22,7 @@ printf '%s\n' "${program[@]}" "${tests[@]}" |
 
 echo "Lint (cppcheck)"
 cppcheck --enable=warning,performance,portability --inline-suppr --std=c++20 --library=qt \
-    --error-exitcode=1 --quiet -I . app audio common quiz settings progress || status=1
+    --error-exitcode=1 --quiet -I . app audio core common quiz settings progress || status=1
 
 [ "$status" -eq 0 ] && echo "Format and lint: no findings."
 exit "$status"

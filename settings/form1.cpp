@@ -7,13 +7,11 @@
 #include "common/fonts.h"
 #include "common/handcursor.h"
 #include "common/twips.h"
-#include "common/windowmanagerhints.h"
 #include "settings/seriesslider.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -106,7 +104,6 @@ void keepLinesWhole(QMessageBox &box, const QString &text)
 Form1::Form1(QWidget *mainWindow, Options &options)
     : ChildWindow(mainWindow, "Form1", kCaption)
     , m_options(options)
-    , m_openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
 {
     installAccessibility();
     SeriesSlider::installAccessibility();
@@ -245,8 +242,7 @@ void Form1::connectControls()
 
 void Form1::Form_Load()
 {
-    m_options.TestCount = positionOfTestCount(m_options.TestCount);
-    Slider1->setValue(m_options.TestCount);
+    Slider1->setValue(positionOfTestCount(m_options.TestCount));
     // A count the slider cannot show is brought to its nearest end; when the slider stands
     // there already it reports no change, yet what it shows is what will be saved.
     Slider1_Change(Slider1->value());
@@ -258,20 +254,10 @@ void Form1::Form_Load()
         Check2->setChecked(true);
 }
 
-void Form1::open()
-{
-    showInFront(this);
-    lockMainWindow();
-}
-
-void Form1::setUrlOpener(std::function<bool(const QUrl &)> openUrl)
-{
-    m_openUrl = std::move(openUrl);
-}
-
 void Form1::Slider1_Change(int position)
 {
-    m_options.TestCount = qint16(position);
+    // The slider holds the position; the options hold the count it stands for.
+    m_options.TestCount = testCountOfPosition(qint16(position));
 }
 
 void Form1::Command1_Click()
@@ -305,7 +291,6 @@ void Form1::Image1_Click()
 
 void Form1::aboutToLeave()
 {
-    m_options.TestCount = testCountOfPosition(m_options.TestCount);
     const OptionsResult save = SaveOptions(m_options);
     if (!save.ok())
         QMessageBox::warning(this, kCaption, save.message());
@@ -338,7 +323,7 @@ void Form1::Image2_Click()
 void Form1::Label1_Click()
 {
     // Without a mail program there is nothing to tell the pupil; the window stays as it is.
-    m_openUrl(QUrl(QStringLiteral("mailto:") + kContact));
+    emit openUrlRequested(QUrl(QStringLiteral("mailto:") + kContact));
 }
 
 void Form1::keyPressEvent(QKeyEvent *event)

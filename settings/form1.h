@@ -1,12 +1,11 @@
 #pragma once
 
 #include "common/childwindow.h"
-#include "settings/options.h"
+#include "core/options.h"
 
 #include <QColor>
 #include <QString>
-
-#include <functional>
+#include <QUrl>
 
 class ClickablePicture;
 class QCheckBox;
@@ -14,7 +13,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class SeriesSlider;
-class QUrl;
 
 // The settings window: the three sound switches, the number of tests in a series and the
 // main window's colour, written to option.dat on leaving. It also holds the about message
@@ -27,12 +25,6 @@ public:
     // options are changed in place and are in force at once.
     Form1(QWidget *mainWindow, Options &options);
 
-    // Shows the window, then disables the main window until the settings are left.
-    void open();
-
-    // What hands the mail link to the desktop; QDesktopServices::openUrl unless replaced.
-    void setUrlOpener(std::function<bool(const QUrl &)> openUrl);
-
     void Command1_Click(); // "Настроить цвет фона"
     void Image1_Click();   // the exit picture: save and leave
     void Image2_Click();   // the about picture
@@ -42,10 +34,13 @@ public:
 signals:
     // A colour was chosen: the main window takes it at once.
     void backgroundChosen(qint32 bgr);
+    // The mail link was followed: the desktop is to open this mailto: address. Nothing is
+    // told to the pupil either way, so the window does not wait for the outcome.
+    void openUrlRequested(const QUrl &url);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // Leaving: the count back from a slider position, option.dat written.
+    // Leaving: option.dat written.
     void aboutToLeave() override;
 
 private:
@@ -58,7 +53,6 @@ private:
     void Form_Load();
 
     Options &m_options;
-    std::function<bool(const QUrl &)> m_openUrl;
     QColor m_dialogColor{Qt::black}; // where the colour dialog starts: the last colour confirmed here
 
     QString AboutText; // the about message, built afresh each time it is shown

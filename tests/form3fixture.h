@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/options.h"
 #include "quiz/form3.h"
 #include "recordingplayer.h"
-#include "settings/options.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +45,7 @@ public:
         }
         form = std::make_unique<Form3>(options, cues.factory(),
                                        QuestionGenerator([] { return 36000.0f; }, RandomGenerator(seed)));
-        form->setEndProgram([this] { ++endProgramCalls; });
+        QObject::connect(form.get(), &Form3::endProgram, [this] { ++endProgramCalls; });
     }
 
     ~Form3Fixture()

@@ -7,7 +7,7 @@
 //   optionsfile load PATH              prints the message box's text
 // A last argument "no-free-files" runs the operation with every file descriptor taken, as
 // a program that leaked them would.
-#include "settings/options.h"
+#include "core/options.h"
 
 #include <clocale>
 #include <cstdio>

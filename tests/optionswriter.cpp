@@ -1,7 +1,7 @@
 // Saves option.dat in the working directory over and over, alternating two settings,
 // until it is killed. It writes one byte to its standard output once the first save is
 // done, so that the save-under-kill test knows the loop is running.
-#include "settings/options.h"
+#include "core/options.h"
 
 #include <cstdio>
 #include <unistd.h>

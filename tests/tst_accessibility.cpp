@@ -256,10 +256,7 @@ void TestAccessibility::settingsPicturesArePressable()
     SettingsFixture f(QByteArray("255,1,1,1,99\r\n"));
     QVERIFY(f.openSettings());
     QList<QUrl> handed;
-    f.settings->setUrlOpener([&handed](const QUrl &url) {
-        handed.append(url);
-        return false;
-    });
+    QObject::connect(f.settings, &Form1::openUrlRequested, [&handed](const QUrl &url) { handed.append(url); });
 
     QAccessibleInterface *link = accessible(f.setting("Label1"));
     QCOMPARE(link->role(), QAccessible::Link);
@@ -378,10 +375,7 @@ void TestAccessibility::keysForAboutAndMail()
     SettingsFixture f(QByteArray("255,1,1,1,99\r\n"));
     QVERIFY(f.openSettings());
     int opened = 0;
-    f.settings->setUrlOpener([&opened](const QUrl &) {
-        ++opened;
-        return true;
-    });
+    QObject::connect(f.settings, &Form1::openUrlRequested, [&opened] { ++opened; });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
     QCOMPARE(opened, 1);
     QString text;

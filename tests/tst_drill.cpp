@@ -229,7 +229,7 @@ void TestDrill::expectSeriesResults(Form3Fixture &f, Form4 *results, const Cycle
     QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QString::number(model.seriesErrors));
     QCOMPARE(results->findChild<QLabel *>(QStringLiteral("Label8"))->text(),
              QString::number(model.test - model.seriesErrors));
-    QCOMPARE(f.form->resultsShown(), qint16(1));
+    QVERIFY(f.form->resultsShown());
 }
 
 // The counters after a check: the next test, or test 1 with no errors after test 99, which

@@ -1,6 +1,7 @@
 // The drill's counting without a window: the verdicts, the counters over whole cycles of 99
 // tests, the series end, the restart and the focus rule, for many series lengths.
-#include "quiz/drillengine.h"
+#include "core/answercheck.h"
+#include "core/drillengine.h"
 
 #include <QtTest>
 
@@ -29,6 +30,8 @@ class TestDrillEngine : public QObject
 
 private slots:
     void start();
+    void productOfFactors_data();
+    void productOfFactors();
     void entries_data();
     void entries();
     void invalidKeepsEverything_data();
@@ -42,9 +45,59 @@ void TestDrillEngine::start()
     const DrillEngine engine = startedEngine();
     QCOMPARE(engine.testNumber(), qint16(1));
     QCOMPARE(engine.errorCount(), qint16(0));
-    QCOMPARE(engine.resultsShown(), qint16(0));
+    QVERIFY(!engine.resultsShown());
     QVERIFY(QRegularExpression(QStringLiteral("^[2-8]$")).match(engine.factorA()).hasMatch());
     QVERIFY(QRegularExpression(QStringLiteral("^[2-8]$")).match(engine.factorB()).hasMatch());
+}
+
+void TestDrillEngine::productOfFactors_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("product");
+
+    QTest::newRow("7 x 8") << "7"
+                           << "8"
+                           << "C"
+                           << "56";
+    QTest::newRow("8 x 7") << "8"
+                           << "7"
+                           << "C"
+                           << "56";
+    QTest::newRow("2 x 2") << "2"
+                           << "2"
+                           << "C"
+                           << "4";
+    QTest::newRow("blanks around a factor") << " 3"
+                                            << "6 "
+                                            << "C"
+                                            << "18";
+    QTest::newRow("a decimal point in C") << "2.5"
+                                          << "4"
+                                          << "C"
+                                          << "10";
+    QTest::newRow("a decimal comma in Russian") << "2,5"
+                                                << "4"
+                                                << "ru_RU"
+                                                << "10";
+    QTest::newRow("a point is no number in Russian") << "2.5"
+                                                     << "4"
+                                                     << "ru_RU"
+                                                     << "0";
+    QTest::newRow("a factor that is no number counts 0") << "x"
+                                                         << "4"
+                                                         << "C"
+                                                         << "0";
+}
+
+void TestDrillEngine::productOfFactors()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, locale);
+    QFETCH(QString, product);
+    QCOMPARE(productText(first, second, QLocale(locale)), product);
 }
 
 void TestDrillEngine::entries_data()
@@ -112,7 +165,7 @@ void TestDrillEngine::invalidKeepsEverything()
     DrillEngine engine = startedEngine();
     if (afterResults) {
         QVERIFY(engine.check(QStringLiteral("1"), 1).seriesEnded);
-        QCOMPARE(engine.resultsShown(), qint16(1));
+        QVERIFY(engine.resultsShown());
     }
     const qint16 test = engine.testNumber();
     const qint16 errors = engine.errorCount();
@@ -174,7 +227,7 @@ void TestDrillEngine::wholeCycles()
         QVERIFY2(engine.testNumber() == test, where);
         QVERIFY2(engine.errorCount() == errors, where);
         QVERIFY2(engine.errorCount() < engine.testNumber(), where);
-        QCOMPARE(engine.resultsShown(), qint16(shown ? 1 : 0));
+        QCOMPARE(engine.resultsShown(), shown);
         QVERIFY2(outcome.focusAnswerBox == !shown, where);
     }
 }

@@ -27,6 +27,27 @@ Q_DECLARE_METATYPE(Qt::CursorShape)
 
 namespace {
 
+// Sees every event of the application while it lives, before its receiver does.
+class EventWatcher : public QObject
+{
+public:
+    explicit EventWatcher(std::function<void(QObject *, QEvent *)> seen)
+        : m_seen(std::move(seen))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventWatcher() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        m_seen(object, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, QEvent *)> m_seen;
+};
+
 const QString kStartPrompt = QStringLiteral("Введите ответ и нажмите проверку !");
 
 bool isRussian(const QString &text)
@@ -97,6 +118,8 @@ private slots:
     void mainWindowUsesNewSwitch_data();
     void mainWindowUsesNewSwitch();
     void mainWindowLockedWhileOpen();
+    void childShownOverLockedMainWindow_data();
+    void childShownOverLockedMainWindow();
     void enterAndEscape_data();
     void enterAndEscape();
     void closedLikeExit_data();
@@ -192,8 +215,9 @@ void TestForm1::testCountShownAndSaved()
     SettingsFixture f(QByteArray("255,1,1,1,") + QByteArray::number(count));
     QVERIFY(f.openSettings());
     QCOMPARE(f.slider()->value(), position);
-    // While the settings are open the count is held as the position.
-    QCOMPARE(int(f.options.TestCount), position);
+    // While the settings are open the options hold the count the slider shows, never its
+    // position.
+    QCOMPARE(int(f.options.TestCount), saved);
     f.leave();
     QVERIFY(f.settingsGone());
     QCOMPARE(int(f.options.TestCount), saved);
@@ -232,7 +256,7 @@ void TestForm1::sliderKeys()
     for (const int key : keys)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(f.slider()->value(), position);
-    QCOMPARE(int(f.options.TestCount), position);
+    QCOMPARE(int(f.options.TestCount), saved);
     f.leave();
     QVERIFY(f.settingsGone());
     QCOMPARE(f.optionFileContent(), QByteArray("255,1,1,1,") + QByteArray::number(saved) + "\r\n");
@@ -406,6 +430,46 @@ void TestForm1::mainWindowUsesNewSwitch()
     QTest::keyClicks(f.text("Text3"), right ? QString::number(product) : QStringLiteral("1"));
     QTest::mouseClick(f.button("Command2"), Qt::LeftButton);
     QCOMPARE(f.cues.played(), played);
+}
+
+void TestForm1::childShownOverLockedMainWindow_data()
+{
+    QTest::addColumn<QString>("child");
+
+    QTest::newRow("settings, by the picture") << QStringLiteral("Form1");
+    QTest::newRow("results, at the end of a series") << QStringLiteral("Form4");
+    QTest::newRow("progress, by F3") << QStringLiteral("ProgressWindow");
+}
+
+// Every child window is opened in the same way: the main window is disabled before the
+// child first shows, so no key or click can reach the main window while the child is up.
+void TestForm1::childShownOverLockedMainWindow()
+{
+    QFETCH(QString, child);
+    SettingsFixture f(QByteArray("255,1,1,1,1\r\n"));
+    QVERIFY(f.showActive());
+
+    int shows = 0;
+    bool mainEnabledAtShow = true;
+    EventWatcher watcher([&](QObject *object, QEvent *event) {
+        if (event->type() == QEvent::Show && object->objectName() == child && object->isWidgetType()) {
+            ++shows;
+            mainEnabledAtShow = f.form->isEnabled();
+        }
+    });
+    QWidget *answer = f.text("Text3");
+    if (child == QLatin1String("Form1")) {
+        QTest::mouseClick(f.control("Image1"), Qt::LeftButton);
+    } else if (child == QLatin1String("Form4")) {
+        const int product = f.text("Text1")->text().toInt() * f.text("Text2")->text().toInt();
+        QTest::keyClicks(answer, QString::number(product));
+        QTest::keyClick(answer, Qt::Key_Return);
+    } else {
+        QTest::keyClick(answer, Qt::Key_F3);
+    }
+    QCOMPARE(shows, 1);
+    QVERIFY(!mainEnabledAtShow);
+    QVERIFY(!f.form->isEnabled());
 }
 
 void TestForm1::mainWindowLockedWhileOpen()
@@ -658,23 +722,24 @@ void TestForm1::aboutMessage()
 
 void TestForm1::mailLink_data()
 {
-    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("fromMainWindow");
 
-    QTest::newRow("the desktop opens it") << true;
-    QTest::newRow("no mail program") << false;
+    QTest::newRow("the settings window asks") << false;
+    QTest::newRow("the main window passes it on, as the program hears it") << true;
 }
 
 void TestForm1::mailLink()
 {
-    QFETCH(bool, opened);
+    QFETCH(bool, fromMainWindow);
     const QByteArray line("255,1,1,1,99");
     SettingsFixture f(line);
     QVERIFY(f.openSettings());
     QList<QUrl> handed;
-    f.settings->setUrlOpener([&handed, opened](const QUrl &url) {
-        handed.append(url);
-        return opened;
-    });
+    const auto hand = [&handed](const QUrl &url) { handed.append(url); };
+    if (fromMainWindow)
+        QObject::connect(f.form.get(), &Form3::openUrlRequested, hand);
+    else
+        QObject::connect(f.settings, &Form1::openUrlRequested, hand);
     ModalWatcher watcher;
     QTest::mouseClick(f.setting("Label1"), Qt::LeftButton);
     QCOMPARE(handed, QList<QUrl>{QUrl(QStringLiteral("mailto:" TSIFROKHOD_CONTACT))});

@@ -58,7 +58,7 @@ void TestForm3::firstStart()
     QCOMPARE(f.label("Label7")->text(), QStringLiteral("1"));
     QCOMPARE(f.label("Label8")->text(), QStringLiteral("0"));
     QCOMPARE(f.form->testNumber(), qint16(1));
-    QCOMPARE(f.form->resultsShown(), qint16(0));
+    QVERIFY(!f.form->resultsShown());
     QCOMPARE(f.text("Text3")->text(), QString());
     QCOMPARE(f.verdictLine(), QStringLiteral("Введите ответ и нажмите проверку !"));
     QCOMPARE(f.form->palette().color(QPalette::Window), QColor(255, 0, 0));

@@ -1,4 +1,4 @@
-#include "common/numbertext.h"
+#include "core/numbertext.h"
 
 #include <QtTest>
 

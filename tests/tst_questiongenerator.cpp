@@ -1,4 +1,4 @@
-#include "quiz/questiongenerator.h"
+#include "core/questiongenerator.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // Any text through the conversions, the keypad rule and the validity of an entry: nothing
 // crashes, and the rules that the check relies on hold.
-#include "common/numbertext.h"
-#include "quiz/answercheck.h"
-#include "quiz/keypad.h"
+#include "core/answercheck.h"
+#include "core/keypad.h"
+#include "core/numbertext.h"
 
 #include <cmath>
 #include <cstdlib>

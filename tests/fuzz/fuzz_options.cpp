@@ -1,6 +1,6 @@
 // Any bytes as option.dat: the reader never crashes, and whatever it accepts is written back
 // as a line that reads the same.
-#include "settings/options.h"
+#include "core/options.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
-#include "quiz/drillengine.h"
+#include "core/drillengine.h"
 
-#include "common/numbertext.h"
-#include "quiz/answercheck.h"
+#include "core/answercheck.h"
+#include "core/numbertext.h"
 
 DrillEngine::DrillEngine(QuestionGenerator generator)
     : m_generator(std::move(generator))
@@ -10,7 +10,7 @@ DrillEngine::DrillEngine(QuestionGenerator generator)
 
 void DrillEngine::start()
 {
-    ResultsShown = 0;
+    ResultsShown = false;
     TestNumber = 1;
     m_errors = 0;
     NewQuestion();
@@ -35,7 +35,7 @@ DrillEngine::Outcome DrillEngine::check(const QString &entry, qint16 testCount)
     }
 
     // Judged as text against the product of the factors on show: "08" is not "8".
-    Product = productText(FactorB, FactorA);
+    Product = productText(FactorA, FactorB);
     Answer = entry;
     if (textEquals(Answer, Product)) {
         outcome.verdict = Verdict::Right;
@@ -49,7 +49,7 @@ DrillEngine::Outcome DrillEngine::check(const QString &entry, qint16 testCount)
     // The series ends at the test whose number is TestCount; the results window shows the
     // counts as they stand now, this answer included.
     if (TestNumber == testCount) {
-        ResultsShown = 1;
+        ResultsShown = true;
         outcome.seriesEnded = true;
         outcome.seriesTests = TestNumber;
         outcome.seriesErrors = m_errors;
@@ -68,6 +68,6 @@ DrillEngine::Outcome DrillEngine::check(const QString &entry, qint16 testCount)
     NewQuestion();
 
     // Once a results window has been shown, the focus stays where the pupil left it.
-    outcome.focusAnswerBox = ResultsShown == 0;
+    outcome.focusAnswerBox = !ResultsShown;
     return outcome;
 }

@@ -1,6 +1,6 @@
-#include "quiz/answercheck.h"
+#include "core/answercheck.h"
 
-#include "common/numbertext.h"
+#include "core/numbertext.h"
 
 #include <cmath>
 
@@ -10,11 +10,11 @@ bool isValidEntry(const QString &entry)
     return value >= 1 && value <= 99;
 }
 
-QString productText(const QString &secondFactor, const QString &firstFactor, const QLocale &locale)
+QString productText(const QString &firstFactor, const QString &secondFactor, const QLocale &locale)
 {
     // The factor boxes hold only the program's own single digits, which always read.
     const double product =
-        plainNumberValue(secondFactor, locale).value_or(0.0) * plainNumberValue(firstFactor, locale).value_or(0.0);
+        plainNumberValue(firstFactor, locale).value_or(0.0) * plainNumberValue(secondFactor, locale).value_or(0.0);
     return numberText(std::llround(product));
 }
 

@@ -1,6 +1,6 @@
-#include "quiz/keypad.h"
+#include "core/keypad.h"
 
-#include "common/numbertext.h"
+#include "core/numbertext.h"
 
 QString appendDigitText(const QString &text, QChar digit, const QLocale &locale)
 {

@@ -12,7 +12,7 @@ struct Options
     qint16 SoundAtStart = 0;    // start cue switch
     qint16 SoundOnRight = 0;    // right-answer cue switch
     qint16 SoundOnWrong = 0;    // wrong-answer cue switch
-    qint16 TestCount = 0;       // tests in a series; a slider position while the settings are open
+    qint16 TestCount = 0;       // tests in a series
 
     bool operator==(const Options &) const = default;
 };

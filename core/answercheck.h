@@ -8,8 +8,8 @@
 // An entry is valid when its leading number lies from 1 to 99.
 bool isValidEntry(const QString &entry);
 
-// The text of the product of the two factor texts on show.
-QString productText(const QString &secondFactor, const QString &firstFactor, const QLocale &locale = QLocale());
+// The text of the product of the two factor texts on show, the first factor first.
+QString productText(const QString &firstFactor, const QString &secondFactor, const QLocale &locale = QLocale());
 
 QString wrongVerdict(const QString &factorA, const QString &factorB, const QString &product);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quiz/questiongenerator.h"
+#include "core/questiongenerator.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -41,16 +41,18 @@ public:
     QString factorB() const { return FactorB; }
     QString product() const { return Product; }
     QString answer() const { return Answer; }
-    qint16 resultsShown() const { return ResultsShown; }
+    bool resultsShown() const { return ResultsShown; }
 
 private:
     QuestionGenerator m_generator;
 
-    qint16 TestNumber = 0;   // number of the current test, from 1 to 99
-    qint16 m_errors = 0;     // wrong answers since the start of this cycle of 99 tests
-    QString FactorA;         // first factor on show
-    QString FactorB;         // second factor on show
-    QString Product;         // the right answer's text, computed by the last check
-    QString Answer;          // the entry the last check judged
-    qint16 ResultsShown = 0; // 1 once a results window has been opened in this run
+    // TestNumber, FactorA, FactorB, Product, Answer and ResultsShown are the main window's
+    // variables of those names, kept here for it; NewQuestion is its routine of that name.
+    qint16 TestNumber = 0;     // number of the current test, from 1 to 99
+    qint16 m_errors = 0;       // wrong answers since the start of this cycle of 99 tests
+    QString FactorA;           // first factor on show
+    QString FactorB;           // second factor on show
+    QString Product;           // the right answer's text, computed by the last check
+    QString Answer;            // the entry the last check judged
+    bool ResultsShown = false; // once a results window has been opened in this run
 };
