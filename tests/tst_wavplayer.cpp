@@ -23,6 +23,29 @@
 #include <memory>
 #include <vector>
 
+namespace {
+
+// A cue asked for while only silence is queued is written over it from the point the server
+// plays, so it waits for the sink's few milliseconds alone; appended behind the queue it would
+// wait for all of it. A cue that joins another is mixed in 10 ms ahead of the read point: most
+// cues asked for in silence start sooner than half of that.
+constexpr double kInSilenceMs = 5;
+
+double queuedMs(const SoundOutput &output)
+{
+    return output.bufferFrames() * 1000.0 / kRate;
+}
+
+QString waitedBehindQueue(double latency, const SoundOutput &output)
+{
+    return QStringLiteral("the cue sounded %1 ms after play(), with %2 ms queued in the stream: it waited "
+                          "behind what was queued")
+        .arg(latency, 0, 'f', 1)
+        .arg(queuedMs(output), 0, 'f', 1);
+}
+
+} // namespace
+
 // The sound player and the output it plays through, heard on a sound server of the test's own.
 class TestWavPlayer : public QObject
 {
@@ -441,8 +464,10 @@ void TestWavPlayer::playsCue()
     VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
     const Comparison after = recorder.compareSilence(at + count, recorder.frames());
     VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the cue")));
-    qInfo("play() to first sample on the server: %.1f ms (%d frames queued in the stream)",
-          msBetween(playedAt, recorder.frameTime(at)), output.bufferFrames());
+    const double latency = msBetween(playedAt, recorder.frameTime(at));
+    qInfo("play() to first sample on the server: %.1f ms (%d frames queued in the stream)", latency,
+          output.bufferFrames());
+    VERIFY_RECORDED(latency < queuedMs(output) / 3, recorder, waitedBehindQueue(latency, output));
 }
 
 void TestWavPlayer::playsSameCueTenTimes()
@@ -491,6 +516,12 @@ void TestWavPlayer::playsSameCueTenTimes()
     VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the tenth play")));
     qInfo("play() to first sample on the server over 10 plays: median %.1f ms, min %.1f, max %.1f", median(latencies),
           *std::min_element(latencies.begin(), latencies.end()), *std::max_element(latencies.begin(), latencies.end()));
+    for (const double latency : latencies)
+        VERIFY_RECORDED(latency < queuedMs(output) / 3, recorder, waitedBehindQueue(latency, output));
+    VERIFY_RECORDED(median(latencies) < kInSilenceMs, recorder,
+                    QStringLiteral("over 10 plays the cue sounded a median %1 ms after play(): it was not written "
+                                   "over the queued silence at the point the server plays")
+                        .arg(median(latencies), 0, 'f', 1));
 }
 
 void TestWavPlayer::mixesTwoVoices_data()
