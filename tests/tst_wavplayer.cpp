@@ -44,6 +44,37 @@ QString waitedBehindQueue(double latency, const SoundOutput &output)
         .arg(queuedMs(output), 0, 'f', 1);
 }
 
+// A cue that plays in silence, for want of a sound server, is played by a clock: a position read
+// now is never ahead of the time since play() (read before it), beyond one request's frames.
+QString runsAhead(qint32 position, qint64 startedNs)
+{
+    const qint64 elapsedNs = nowNs() - startedNs;
+    const qint64 due = elapsedNs * kRate / 1000000000 + qint64(kRate) * SoundOutput::RequestMs / 1000;
+    if (position <= due)
+        return {};
+    return QStringLiteral("the silent cue stood at frame %1 %2 ms after play(), which is frame %3")
+        .arg(position)
+        .arg(double(elapsedNs) / 1e6, 0, 'f', 1)
+        .arg(elapsedNs * kRate / 1000000000);
+}
+
+// Waits for the player to reach its end, checking each position on the way with runsAhead().
+QString playOutInTime(const WavPlayer &player, qint64 startedNs)
+{
+    QString problem;
+    const bool ended = spinUntil(
+        [&] {
+            const qint32 position = player.position();
+            if (problem.isEmpty())
+                problem = runsAhead(position, startedNs);
+            return position == player.length();
+        },
+        kWaitLimitMs);
+    if (!ended && problem.isEmpty())
+        problem = QStringLiteral("the silent cue did not reach its end");
+    return problem;
+}
+
 } // namespace
 
 // The sound player and the output it plays through, heard on a sound server of the test's own.
@@ -358,16 +389,20 @@ void TestWavPlayer::noSoundServer()
     QCOMPARE(player.position(), 0);
 
     // Without a server the cue runs on silently, so its position behaves as with one.
+    qint64 startedNs = nowNs();
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
     for (int i = 0; i < 5; ++i) {
         spin(20);
         const qint32 before = player.position();
+        const QString ahead = runsAhead(before, startedNs);
+        QVERIFY2(ahead.isEmpty(), qPrintable(ahead));
         player.play(); // no restart
         QVERIFY2(player.position() >= before, "play() while playing moved the position back");
     }
     QVERIFY(player.position() > 0);
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QString ahead = playOutInTime(player, startedNs);
+    QVERIFY2(ahead.isEmpty(), qPrintable(ahead));
     QVERIFY(!player.isPlaying());
     spin(100);
     QCOMPARE(player.position(), player.length());
@@ -375,9 +410,11 @@ void TestWavPlayer::noSoundServer()
     PlayCue(player, 0); // switched off: rewinds only
     QCOMPARE(player.position(), 0);
     QVERIFY(!player.isPlaying());
+    startedNs = nowNs();
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    ahead = playOutInTime(player, startedNs);
+    QVERIFY2(ahead.isEmpty(), qPrintable(ahead));
 
     playersComeAndGo(output, player, tone);
 }
