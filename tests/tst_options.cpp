@@ -528,6 +528,8 @@ private slots:
     void damagedFileIsLeftAlone();
     void folderNamedLikeTheFile();
     void saveReplacesLongerFile();
+    void saveInPlaceOverLongerLine_data();
+    void saveInPlaceOverLongerLine();
     void saveRefusesReadOnlyFile();
     void saveIntoMissingFolderFails();
     void saveLeavesNoTemporaryFiles();
@@ -783,6 +785,51 @@ void TestOptions::saveReplacesLongerFile()
     options.TestCount = 20;
     QCOMPARE(SaveOptions(options, path()).status, OptionsResult::Status::Saved);
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,20\r\n"));
+}
+
+void TestOptions::saveInPlaceOverLongerLine_data()
+{
+    QTest::addColumn<QString>("keep"); // what a new file would lose, so the save rewrites the file
+
+    QTest::newRow("a second name") << "second name";
+    QTest::newRow("an access list") << "access list";
+}
+
+// A save that rewrites the file where it is, over a file longer than the new line: the file
+// holds the new line alone afterwards, with nothing of the old one behind it.
+void TestOptions::saveInPlaceOverLongerLine()
+{
+    QFETCH(QString, keep);
+
+    const QByteArray old("255,1,1,1,99,7,8,9\r\nmore lines\r\n");
+    writeFile(path(), old);
+    if (keep == QLatin1String("second name")) {
+        QCOMPARE(::link(nativePath(path()).constData(), nativePath(path(QStringLiteral("copy.dat"))).constData()), 0);
+    } else {
+        if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
+            QSKIP("no setfacl here (Debian package acl)");
+        QProcess setfacl;
+        setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:%1:r").arg(kNobody), path()});
+        QVERIFY(setfacl.waitForFinished(30000));
+        const QString error = QString::fromLocal8Bit(setfacl.readAllStandardError());
+        if (error.contains(QLatin1String("not supported")))
+            QSKIP(qPrintable(QStringLiteral("the file system holds no access lists: ") + error));
+        QVERIFY2(setfacl.exitCode() == 0, qPrintable(error));
+    }
+    struct stat before = {};
+    QCOMPARE(::stat(nativePath(path()).constData(), &before), 0);
+
+    const OptionsResult load = LoadOptions(path());
+    QCOMPARE(load.status, OptionsResult::Status::Read);
+    Options options = load.options;
+    options.TestCount = 20;
+    QCOMPARE(SaveOptions(options, path()).status, OptionsResult::Status::Saved);
+    QCOMPARE(readFile(path()), QByteArray("255,1,1,1,20\r\n"));
+    if (keep == QLatin1String("second name"))
+        QCOMPARE(readFile(path(QStringLiteral("copy.dat"))), QByteArray("255,1,1,1,20\r\n"));
+    struct stat after = {};
+    QCOMPARE(::stat(nativePath(path()).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino); // rewritten where it is, not replaced by a new file
 }
 
 void TestOptions::saveRefusesReadOnlyFile()
