@@ -1088,6 +1088,12 @@ void TestOptions::realFailureIsRussian_data()
     QTest::newRow("save with every file descriptor taken")
         << "own file" << false << save + QStringList{noFreeFiles}
         << "Не удалось сохранить настройки в файл option.dat: программа открыла слишком много файлов.";
+    QTest::newRow("save running out of descriptors halfway: the folder opens, the new file does not")
+        << "own file" << false << save + QStringList{QStringLiteral("one-free-file")}
+        << "Не удалось сохранить настройки в файл option.dat: программа открыла слишком много файлов.";
+    QTest::newRow("save in place with every file descriptor taken")
+        << "own file with a second name" << false << save + QStringList{noFreeFiles}
+        << "Не удалось сохранить настройки в файл option.dat: программа открыла слишком много файлов.";
     QTest::newRow("load with every file descriptor taken")
         << "own file" << false << load + QStringList{noFreeFiles}
         << "повреждён: его не удалось прочитать (программа открыла слишком много файлов).";
@@ -1131,8 +1137,12 @@ void TestOptions::realFailureIsRussian()
     QVERIFY(QDir().mkdir(folder));
     QString file = folder + QStringLiteral("/option.dat");
     QCOMPARE(::chmod(nativePath(folder).constData(), 0755), 0);
-    if (place == QLatin1String("own file")) {
+    if (place.startsWith(QLatin1String("own file"))) {
         writeFile(file, kOldLine);
+        // A file with two names is rewritten in place, never replaced.
+        if (place.endsWith(QLatin1String("second name")))
+            QCOMPARE(::link(nativePath(file).constData(), nativePath(folder + QStringLiteral("/copy.dat")).constData()),
+                     0);
     } else if (place == QLatin1String("read-only folder")) {
         QVERIFY2(runPrivileged({QStringLiteral("chown"), QStringLiteral("0:0"), folder}).isEmpty(), "chown");
         QCOMPARE(::chmod(nativePath(folder).constData(), 0555), 0);
@@ -1163,7 +1173,7 @@ void TestOptions::realFailureIsRussian()
     withoutName.remove(QLatin1String(kOptionsFileName));
     QVERIFY2(!withoutName.contains(latin), qPrintable(run.printed));
     QVERIFY2(!run.printed.contains(QStringLiteral("нет места")), qPrintable(run.printed));
-    if (place == QLatin1String("own file"))
+    if (place.startsWith(QLatin1String("own file")))
         QCOMPARE(readFile(file), kOldLine);
     ::chmod(nativePath(folder).constData(), 0755);
 }
