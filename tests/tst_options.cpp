@@ -527,9 +527,8 @@ private slots:
     void damagedFileIsLeftAlone_data();
     void damagedFileIsLeftAlone();
     void folderNamedLikeTheFile();
-    void saveReplacesLongerFile();
-    void saveInPlaceOverLongerLine_data();
-    void saveInPlaceOverLongerLine();
+    void saveOverLongerFile_data();
+    void saveOverLongerFile();
     void saveRefusesReadOnlyFile();
     void saveIntoMissingFolderFails();
     void saveLeavesNoTemporaryFiles();
@@ -776,28 +775,18 @@ void TestOptions::folderNamedLikeTheFile()
     QVERIFY(!save.reason.isEmpty());
 }
 
-void TestOptions::saveReplacesLongerFile()
-{
-    writeFile(path(), "255,1,1,1,99,7,8,9\r\nmore lines\r\n");
-    const OptionsResult load = LoadOptions(path());
-    QCOMPARE(load.status, OptionsResult::Status::Read);
-    Options options = load.options;
-    options.TestCount = 20;
-    QCOMPARE(SaveOptions(options, path()).status, OptionsResult::Status::Saved);
-    QCOMPARE(readFile(path()), QByteArray("255,1,1,1,20\r\n"));
-}
-
-void TestOptions::saveInPlaceOverLongerLine_data()
+void TestOptions::saveOverLongerFile_data()
 {
     QTest::addColumn<QString>("keep"); // what a new file would lose, so the save rewrites the file
 
-    QTest::newRow("a second name") << "second name";
-    QTest::newRow("an access list") << "access list";
+    QTest::newRow("nothing: replaced by a new file") << "nothing";
+    QTest::newRow("a second name: rewritten in place") << "second name";
+    QTest::newRow("an access list: rewritten in place") << "access list";
 }
 
-// A save that rewrites the file where it is, over a file longer than the new line: the file
-// holds the new line alone afterwards, with nothing of the old one behind it.
-void TestOptions::saveInPlaceOverLongerLine()
+// A save over a file longer than the new line, whether it replaces the file or rewrites it
+// where it is: the file holds the new line alone afterwards, nothing of the old one behind it.
+void TestOptions::saveOverLongerFile()
 {
     QFETCH(QString, keep);
 
@@ -805,7 +794,7 @@ void TestOptions::saveInPlaceOverLongerLine()
     writeFile(path(), old);
     if (keep == QLatin1String("second name")) {
         QCOMPARE(::link(nativePath(path()).constData(), nativePath(path(QStringLiteral("copy.dat"))).constData()), 0);
-    } else {
+    } else if (keep == QLatin1String("access list")) {
         if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
             QSKIP("no setfacl here (Debian package acl)");
         QProcess setfacl;
@@ -829,7 +818,8 @@ void TestOptions::saveInPlaceOverLongerLine()
         QCOMPARE(readFile(path(QStringLiteral("copy.dat"))), QByteArray("255,1,1,1,20\r\n"));
     struct stat after = {};
     QCOMPARE(::stat(nativePath(path()).constData(), &after), 0);
-    QCOMPARE(after.st_ino, before.st_ino); // rewritten where it is, not replaced by a new file
+    // Rewritten where it is, or replaced by a new file where that keeps everything.
+    QCOMPARE(after.st_ino == before.st_ino, keep != QLatin1String("nothing"));
 }
 
 void TestOptions::saveRefusesReadOnlyFile()
