@@ -32,7 +32,7 @@ bool takeFreeDescriptors(rlimit &before, int spare)
     if (::getrlimit(RLIMIT_NOFILE, &before) != 0)
         return false;
     rlimit limit = before;
-    limit.rlim_cur = rlim_t(lowestFree + spare);
+    limit.rlim_cur = rlim_t(lowestFree) + rlim_t(spare);
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
