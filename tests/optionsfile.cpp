@@ -6,7 +6,8 @@
 //   optionsfile save-message PATH      the same save, prints the message box's text
 //   optionsfile load PATH              prints the message box's text
 // A last argument "no-free-files" runs the operation with every file descriptor taken, as
-// a program that leaked them would.
+// a program that leaked them would; "one-free-file" leaves it one, which the save's first
+// open takes, so that the limit is reached halfway through the save.
 #include "core/options.h"
 
 #include <clocale>
@@ -20,9 +21,9 @@
 
 namespace {
 
-// Lowers the limit of open files to the descriptors open now, so that the next open fails;
-// `before` gets the limit to restore.
-bool takeEveryFreeDescriptor(rlimit &before)
+// Lowers the limit of open files to the descriptors open now and `spare` more, so that the
+// open after those fails; `before` gets the limit to restore.
+bool takeFreeDescriptors(rlimit &before, int spare)
 {
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (lowestFree < 0)
@@ -31,7 +32,7 @@ bool takeEveryFreeDescriptor(rlimit &before)
     if (::getrlimit(RLIMIT_NOFILE, &before) != 0)
         return false;
     rlimit limit = before;
-    limit.rlim_cur = rlim_t(lowestFree);
+    limit.rlim_cur = rlim_t(lowestFree) + rlim_t(spare);
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
@@ -44,7 +45,12 @@ int main(int argc, char **argv)
     if (argc < 3)
         return 2;
     int last = argc;
+    int spare = -1; // descriptors left free for the operation; -1: no limit
     if (std::strcmp(argv[argc - 1], "no-free-files") == 0)
+        spare = 0;
+    else if (std::strcmp(argv[argc - 1], "one-free-file") == 0)
+        spare = 1;
+    if (spare >= 0)
         --last;
     const QString path = QString::fromLocal8Bit(argv[2]);
     Options options{
@@ -53,9 +59,9 @@ int main(int argc, char **argv)
         options.TestCount = qint16(std::atoi(argv[3]));
     else if (last != 3)
         return 2;
-    const bool noFreeFiles = last < argc;
+    const bool fewFreeFiles = spare >= 0;
     rlimit before = {};
-    if (noFreeFiles && !takeEveryFreeDescriptor(before))
+    if (fewFreeFiles && !takeFreeDescriptors(before, spare))
         return 3;
 
     QString text;
@@ -68,7 +74,7 @@ int main(int argc, char **argv)
     else
         return 2;
     // Only the operation runs short of descriptors; what checks the helper at its end needs some.
-    if (noFreeFiles && ::setrlimit(RLIMIT_NOFILE, &before) != 0)
+    if (fewFreeFiles && ::setrlimit(RLIMIT_NOFILE, &before) != 0)
         return 3;
     std::fputs(text.toUtf8().constData(), stdout);
     return 0;

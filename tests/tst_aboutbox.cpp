@@ -44,7 +44,7 @@ struct AboutBoxSeen
 // The about message as the box lays it out: each of its ten lines whole, on one line of
 // the box, at 100 % on a 1024 x 768 screen and at 150 and 200 % on a 1920 x 1080 one (the
 // test runs once at each, QT_SCALE_FACTOR and the offscreen screen set in CMake).
-class TstAboutBox : public QObject
+class TestAboutBox : public QObject
 {
     Q_OBJECT
 
@@ -54,7 +54,7 @@ private slots:
     void eachLineWhole();
 };
 
-void TstAboutBox::initTestCase()
+void TestAboutBox::initTestCase()
 {
     // As in the program.
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -63,14 +63,14 @@ void TstAboutBox::initTestCase()
           QGuiApplication::primaryScreen()->availableGeometry().height());
 }
 
-void TstAboutBox::eachLineWhole_data()
+void TestAboutBox::eachLineWhole_data()
 {
     QTest::addColumn<bool>("byKey"); // F1, or a click on the child's head
     QTest::newRow("the child's head") << false;
     QTest::newRow("F1") << true;
 }
 
-void TstAboutBox::eachLineWhole()
+void TestAboutBox::eachLineWhole()
 {
     QFETCH(bool, byKey);
     SettingsFixture f(QByteArray("255,1,1,1,99"));
@@ -128,5 +128,5 @@ void TstAboutBox::eachLineWhole()
              qPrintable(QStringLiteral("%1 px high, %2 px a line").arg(seen.labelHeight).arg(seen.lineSpacing)));
 }
 
-QTEST_MAIN(TstAboutBox)
+QTEST_MAIN(TestAboutBox)
 #include "tst_aboutbox.moc"

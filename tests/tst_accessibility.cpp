@@ -82,6 +82,8 @@ private slots:
     void counterLabels();
     void answerBoxReadsQuestionAndVerdict_data();
     void answerBoxReadsQuestionAndVerdict();
+    void sameVerdictTwiceIsToldTwice_data();
+    void sameVerdictTwiceIsToldTwice();
     void picturesArePressable();
     void settingsPicturesArePressable();
     void sliderReadsTestCount_data();
@@ -221,6 +223,52 @@ void TestAccessibility::answerBoxReadsQuestionAndVerdict()
     QCOMPARE(iface->text(QAccessible::Description), spoken + QLatin1Char(' ') + question(f));
     QCOMPARE(f.verdictLine(), verdict);
     QCOMPARE(QApplication::focusWidget(), box);
+}
+
+void TestAccessibility::sameVerdictTwiceIsToldTwice_data()
+{
+    QTest::addColumn<QString>("entry"); // "right" stands for the right product
+    QTest::addColumn<bool>("byClick");  // checked by a click on the check button, not by Enter
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("invalid twice: the same words twice")
+        << "" << false << "Вы ввели неверные данные!   Повторите ввод!";
+    QTest::newRow("invalid twice, by clicks") << "" << true << "Вы ввели неверные данные!   Повторите ввод!";
+    QTest::newRow("wrong twice") << "99" << false << "Неправильно !    %1 умножить на %2 равно %3   Продолжайте !";
+    QTest::newRow("right twice") << "right" << false << "Молодец, Правильно ! Введите следующий ответ !";
+}
+
+// Two checks in a row with the same verdict: each is a notification of its own, shown again for
+// a screen reader even where its words are those of the last one.
+void TestAccessibility::sameVerdictTwiceIsToldTwice()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, byClick);
+    QFETCH(QString, spoken);
+    Form3Fixture f(QByteArray("255,0,0,0,99\r\n"));
+    QVERIFY(f.showActive());
+    QLineEdit *box = f.text("Text3");
+    QStringList expected;
+    QWidget *announcer = f.control("VerdictAnnouncer");
+    ShowCounter counter(announcer);
+    for (int check = 0; check < 2; ++check) {
+        const QString a = f.form->factorA();
+        const QString b = f.form->factorB();
+        const QString product = rightProduct(f);
+        QTest::keyClicks(box, entry == QLatin1String("right") ? product : entry);
+        if (byClick)
+            QTest::mouseClick(f.button("Command2"), Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_Return);
+        QString verdict = spoken;
+        if (verdict.contains(QLatin1String("%1")))
+            verdict = verdict.arg(a, b, product);
+        expected.append(verdict + QLatin1Char(' ') + question(f));
+        QCOMPARE(accessible(announcer)->text(QAccessible::Name), expected.last());
+    }
+    QCOMPARE(counter.messages, expected);
+    QCOMPARE(counter.shows, 2);
+    if (entry.isEmpty())
+        QCOMPARE(expected.at(1), expected.at(0));
 }
 
 void TestAccessibility::picturesArePressable()

@@ -60,7 +60,7 @@ void expectCaptionsDrawn(Form3 *form, const QColor &background, const QColor &ex
 
 // The captions on the main window's background: black as tabled, white where the pupil's
 // colour would hide black, at the start and as soon as the colour is chosen in the settings.
-class TstCaptionColour : public QObject
+class TestCaptionColour : public QObject
 {
     Q_OBJECT
 
@@ -70,7 +70,7 @@ private slots:
     void chosenInSettings();
 };
 
-void TstCaptionColour::atStart_data()
+void TestCaptionColour::atStart_data()
 {
     QTest::addColumn<QByteArray>("optionFile");
     QTest::addColumn<QColor>("background");
@@ -83,7 +83,7 @@ void TstCaptionColour::atStart_data()
     QTest::newRow("white") << QByteArray("16777215,0,1,1,99\r\n") << white << black;
 }
 
-void TstCaptionColour::atStart()
+void TestCaptionColour::atStart()
 {
     QFETCH(QByteArray, optionFile);
     QFETCH(QColor, background);
@@ -93,7 +93,7 @@ void TstCaptionColour::atStart()
     expectCaptionsDrawn(f.form.get(), background, caption);
 }
 
-void TstCaptionColour::chosenInSettings()
+void TestCaptionColour::chosenInSettings()
 {
     SettingsFixture f(QByteArray("255,0,1,1,99\r\n"));
     QVERIFY(f.openSettings());
@@ -122,5 +122,5 @@ void TstCaptionColour::chosenInSettings()
     expectCaptionsDrawn(f.form.get(), QColor(255, 0, 0), QColor(0, 0, 0));
 }
 
-QTEST_MAIN(TstCaptionColour)
+QTEST_MAIN(TestCaptionColour)
 #include "tst_captioncolour.moc"

@@ -4,7 +4,7 @@
 
 // The contrast rule for the captions on the main window's background, and the colour
 // conversions it starts from.
-class TstColors : public QObject
+class TestColors : public QObject
 {
     Q_OBJECT
 
@@ -14,7 +14,7 @@ private slots:
     void contrastIsSymmetric();
 };
 
-void TstColors::captionColor_data()
+void TestColors::captionColor_data()
 {
     QTest::addColumn<qint32>("background"); // 0x00BBGGRR, as the options file holds it
     QTest::addColumn<double>("contrast");   // of black on it
@@ -36,7 +36,7 @@ void TstColors::captionColor_data()
     QTest::newRow("white") << qint32(0xFFFFFF) << 21.0 << black;
 }
 
-void TstColors::captionColor()
+void TestColors::captionColor()
 {
     QFETCH(qint32, background);
     QFETCH(double, contrast);
@@ -47,7 +47,7 @@ void TstColors::captionColor()
     QCOMPARE(captionColorOn(colour), caption);
 }
 
-void TstColors::contrastIsSymmetric()
+void TestColors::contrastIsSymmetric()
 {
     QCOMPARE(contrastRatio(Qt::white, Qt::black), contrastRatio(Qt::black, Qt::white));
     QCOMPARE(contrastRatio(QColor(255, 0, 0), QColor(255, 0, 0)), 1.0);
@@ -55,5 +55,5 @@ void TstColors::contrastIsSymmetric()
     QCOMPARE(relativeLuminance(Qt::white), 1.0);
 }
 
-QTEST_GUILESS_MAIN(TstColors)
+QTEST_GUILESS_MAIN(TestColors)
 #include "tst_colors.moc"

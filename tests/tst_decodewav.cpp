@@ -36,7 +36,7 @@ bool writeRamp(const QString &path, int format, int channels, int rate, qint64 f
 } // namespace
 
 // decodeWav() alone: what it accepts, what it turns a file into, and what it rejects.
-class TstDecodeWav : public QObject
+class TestDecodeWav : public QObject
 {
     Q_OBJECT
 
@@ -49,7 +49,7 @@ private slots:
     void everySixteenBitSampleAsInAFloatFile();
 };
 
-void TstDecodeWav::decodesSoundFiles_data()
+void TestDecodeWav::decodesSoundFiles_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("format");
@@ -83,7 +83,7 @@ void TstDecodeWav::decodesSoundFiles_data()
         << "long.wav" << wav16 << 1 << 8000 << 8000 * 601 << kRate * 600 << 1.0 << 3;
 }
 
-void TstDecodeWav::decodesSoundFiles()
+void TestDecodeWav::decodesSoundFiles()
 {
     QFETCH(QString, fileName);
     QFETCH(int, format);
@@ -117,7 +117,7 @@ void TstDecodeWav::decodesSoundFiles()
     }
 }
 
-void TstDecodeWav::rejectsWhatIsNoSound_data()
+void TestDecodeWav::rejectsWhatIsNoSound_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content"); // null: nothing is written there
@@ -137,7 +137,7 @@ void TstDecodeWav::rejectsWhatIsNoSound_data()
     QTest::newRow("rate of 0 Hz") << "norate.wav" << noRate << false;
 }
 
-void TstDecodeWav::rejectsWhatIsNoSound()
+void TestDecodeWav::rejectsWhatIsNoSound()
 {
     QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
@@ -158,7 +158,7 @@ void TstDecodeWav::rejectsWhatIsNoSound()
 
 // A file whose data was cut short (a copy that broke off): its header promises more than is
 // there, and what is there is decoded.
-void TstDecodeWav::damagedDataGivesWhatIsLeft()
+void TestDecodeWav::damagedDataGivesWhatIsLeft()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -181,7 +181,7 @@ void TstDecodeWav::damagedDataGivesWhatIsLeft()
 // The usual cue file (16-bit mono at the mix rate) is read as whole numbers; every one of the
 // 65,536 sample values must come out as the same value stored as a float (s / 32768) does,
 // which takes the general path.
-void TstDecodeWav::everySixteenBitSampleAsInAFloatFile()
+void TestDecodeWav::everySixteenBitSampleAsInAFloatFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -222,5 +222,5 @@ void TstDecodeWav::everySixteenBitSampleAsInAFloatFile()
     QCOMPARE(fromPcm[32768 - 16384], qint16(-16384));
 }
 
-QTEST_GUILESS_MAIN(TstDecodeWav)
+QTEST_GUILESS_MAIN(TestDecodeWav)
 #include "tst_decodewav.moc"

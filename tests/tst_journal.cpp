@@ -1,3 +1,4 @@
+#include "killwriter.h"
 #include "progress/journal.h"
 #include "progress/journalrecorder.h"
 #include "progress/journalsettings.h"
@@ -96,34 +97,6 @@ QString privateMounts()
         return {};
     return QStringLiteral("cannot mount a small file system here (needs root): %1")
         .arg(QString::fromLocal8Bit(std::strerror(error)));
-}
-
-// Starts the writer in a loop on the journal, waits for its first line, lets it go on for
-// `delay` and kills it.
-void killWriterMidway(const QString &journal, const QByteArray &writer, useconds_t delay)
-{
-    int ready[2];
-    QCOMPARE(pipe(ready), 0);
-    const QByteArray path = QFile::encodeName(journal);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        close(ready[0]);
-        if (dup2(ready[1], STDOUT_FILENO) < 0)
-            _exit(2);
-        execl(writer.constData(), writer.constData(), "loop", path.constData(), static_cast<char *>(nullptr));
-        _exit(3);
-    }
-    close(ready[1]);
-    char byte = 0;
-    const bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    QVERIFY2(started, "the writer did not start writing");
-    usleep(delay);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY2(WIFSIGNALED(status), "the writer stopped before it was killed");
 }
 
 } // namespace
@@ -443,7 +416,8 @@ void TestJournal::killedWhileWriting()
     int cutLines = 0;     // lines a kill cut short (a write can stop at a page boundary)
     int damagedLines = 0; // those of them that do not read
     for (int kill = 0; kill < kills; ++kill) {
-        killWriterMidway(file, writer, useconds_t(delayMicroseconds(random)));
+        killWriterMidway(writer, {QByteArrayLiteral("loop"), QFile::encodeName(file)}, QString(),
+                         useconds_t(delayMicroseconds(random)));
         if (QTest::currentTestFailed())
             return;
         const QByteArray content = readFile(file);

@@ -527,7 +527,8 @@ private slots:
     void damagedFileIsLeftAlone_data();
     void damagedFileIsLeftAlone();
     void folderNamedLikeTheFile();
-    void saveReplacesLongerFile();
+    void saveOverLongerFile_data();
+    void saveOverLongerFile();
     void saveRefusesReadOnlyFile();
     void saveIntoMissingFolderFails();
     void saveLeavesNoTemporaryFiles();
@@ -774,15 +775,51 @@ void TestOptions::folderNamedLikeTheFile()
     QVERIFY(!save.reason.isEmpty());
 }
 
-void TestOptions::saveReplacesLongerFile()
+void TestOptions::saveOverLongerFile_data()
 {
-    writeFile(path(), "255,1,1,1,99,7,8,9\r\nmore lines\r\n");
+    QTest::addColumn<QString>("keep"); // what a new file would lose, so the save rewrites the file
+
+    QTest::newRow("nothing: replaced by a new file") << "nothing";
+    QTest::newRow("a second name: rewritten in place") << "second name";
+    QTest::newRow("an access list: rewritten in place") << "access list";
+}
+
+// A save over a file longer than the new line, whether it replaces the file or rewrites it
+// where it is: the file holds the new line alone afterwards, nothing of the old one behind it.
+void TestOptions::saveOverLongerFile()
+{
+    QFETCH(QString, keep);
+
+    const QByteArray old("255,1,1,1,99,7,8,9\r\nmore lines\r\n");
+    writeFile(path(), old);
+    if (keep == QLatin1String("second name")) {
+        QCOMPARE(::link(nativePath(path()).constData(), nativePath(path(QStringLiteral("copy.dat"))).constData()), 0);
+    } else if (keep == QLatin1String("access list")) {
+        if (QStandardPaths::findExecutable(QStringLiteral("setfacl")).isEmpty())
+            QSKIP("no setfacl here (Debian package acl)");
+        QProcess setfacl;
+        setfacl.start(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:%1:r").arg(kNobody), path()});
+        QVERIFY(setfacl.waitForFinished(30000));
+        const QString error = QString::fromLocal8Bit(setfacl.readAllStandardError());
+        if (error.contains(QLatin1String("not supported")))
+            QSKIP(qPrintable(QStringLiteral("the file system holds no access lists: ") + error));
+        QVERIFY2(setfacl.exitCode() == 0, qPrintable(error));
+    }
+    struct stat before = {};
+    QCOMPARE(::stat(nativePath(path()).constData(), &before), 0);
+
     const OptionsResult load = LoadOptions(path());
     QCOMPARE(load.status, OptionsResult::Status::Read);
     Options options = load.options;
     options.TestCount = 20;
     QCOMPARE(SaveOptions(options, path()).status, OptionsResult::Status::Saved);
     QCOMPARE(readFile(path()), QByteArray("255,1,1,1,20\r\n"));
+    if (keep == QLatin1String("second name"))
+        QCOMPARE(readFile(path(QStringLiteral("copy.dat"))), QByteArray("255,1,1,1,20\r\n"));
+    struct stat after = {};
+    QCOMPARE(::stat(nativePath(path()).constData(), &after), 0);
+    // Rewritten where it is, or replaced by a new file where that keeps everything.
+    QCOMPARE(after.st_ino == before.st_ino, keep != QLatin1String("nothing"));
 }
 
 void TestOptions::saveRefusesReadOnlyFile()
@@ -1041,6 +1078,12 @@ void TestOptions::realFailureIsRussian_data()
     QTest::newRow("save with every file descriptor taken")
         << "own file" << false << save + QStringList{noFreeFiles}
         << "Не удалось сохранить настройки в файл option.dat: программа открыла слишком много файлов.";
+    QTest::newRow("save running out of descriptors halfway: the folder opens, the new file does not")
+        << "own file" << false << save + QStringList{QStringLiteral("one-free-file")}
+        << "Не удалось сохранить настройки в файл option.dat: программа открыла слишком много файлов.";
+    QTest::newRow("save in place with every file descriptor taken")
+        << "own file with a second name" << false << save + QStringList{noFreeFiles}
+        << "Не удалось сохранить настройки в файл option.dat: программа открыла слишком много файлов.";
     QTest::newRow("load with every file descriptor taken")
         << "own file" << false << load + QStringList{noFreeFiles}
         << "повреждён: его не удалось прочитать (программа открыла слишком много файлов).";
@@ -1084,8 +1127,12 @@ void TestOptions::realFailureIsRussian()
     QVERIFY(QDir().mkdir(folder));
     QString file = folder + QStringLiteral("/option.dat");
     QCOMPARE(::chmod(nativePath(folder).constData(), 0755), 0);
-    if (place == QLatin1String("own file")) {
+    if (place.startsWith(QLatin1String("own file"))) {
         writeFile(file, kOldLine);
+        // A file with two names is rewritten in place, never replaced.
+        if (place.endsWith(QLatin1String("second name")))
+            QCOMPARE(::link(nativePath(file).constData(), nativePath(folder + QStringLiteral("/copy.dat")).constData()),
+                     0);
     } else if (place == QLatin1String("read-only folder")) {
         QVERIFY2(runPrivileged({QStringLiteral("chown"), QStringLiteral("0:0"), folder}).isEmpty(), "chown");
         QCOMPARE(::chmod(nativePath(folder).constData(), 0555), 0);
@@ -1116,7 +1163,7 @@ void TestOptions::realFailureIsRussian()
     withoutName.remove(QLatin1String(kOptionsFileName));
     QVERIFY2(!withoutName.contains(latin), qPrintable(run.printed));
     QVERIFY2(!run.printed.contains(QStringLiteral("нет места")), qPrintable(run.printed));
-    if (place == QLatin1String("own file"))
+    if (place.startsWith(QLatin1String("own file")))
         QCOMPARE(readFile(file), kOldLine);
     ::chmod(nativePath(folder).constData(), 0755);
 }

@@ -1,42 +1,9 @@
 #include "core/options.h"
+#include "killwriter.h"
 
 #include <QtTest>
 
-#include <csignal>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
-
-namespace {
-
-// Starts the writer in the folder, waits until its first save is done, lets it go on saving
-// for `delay` and kills it.
-void killWriterMidway(const QString &folder, const QByteArray &writer, useconds_t delay)
-{
-    int ready[2];
-    QCOMPARE(pipe(ready), 0);
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        close(ready[0]);
-        if (chdir(folder.toLocal8Bit().constData()) != 0 || dup2(ready[1], STDOUT_FILENO) < 0)
-            _exit(2);
-        execl(writer.constData(), writer.constData(), static_cast<char *>(nullptr));
-        _exit(3);
-    }
-    close(ready[1]);
-    char byte = 0;
-    const bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    QVERIFY2(started, "the writer did not start saving");
-    usleep(delay);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY2(WIFSIGNALED(status), "the writer stopped before it was killed");
-}
-
-} // namespace
 
 // The settings file must survive the program being killed while it writes: after any kill
 // it holds the old line or the new one, whole.
@@ -66,7 +33,7 @@ void TestSaveKill::killedWhileSaving()
     int leftovers = 0;
 
     for (int kill = 0; kill < kills; ++kill) {
-        killWriterMidway(dir.path(), writer, useconds_t(delayMicroseconds(random)));
+        killWriterMidway(writer, {}, dir.path(), useconds_t(delayMicroseconds(random)));
         if (QTest::currentTestFailed())
             return;
 

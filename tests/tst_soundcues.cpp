@@ -144,7 +144,7 @@ Sound slidingSine(double seconds, double fromHz, double toHz, double decayDbPerS
 // The three cues as the program plays them: what is left of each on a small speaker, which
 // gives little below 300 Hz, and the shape the program counts on (short, loud from the first
 // sample, the wrong-answer cue low, the right-answer cue high).
-class TstSoundCues : public QObject
+class TestSoundCues : public QObject
 {
     Q_OBJECT
 
@@ -157,7 +157,7 @@ private slots:
     void cueShape();
 };
 
-void TstSoundCues::measureHearsWhatASmallSpeakerGives_data()
+void TestSoundCues::measureHearsWhatASmallSpeakerGives_data()
 {
     // Sines of amplitude 0.5 (-9.03 dB RMS when steady), one second long unless they slide;
     // the filters settle within the first few milliseconds.
@@ -175,7 +175,7 @@ void TstSoundCues::measureHearsWhatASmallSpeakerGives_data()
     QTest::newRow("a thud sliding from 120 to 55 Hz") << 120.0 << 55.0 << 0.36 << 100.0 << -200.0 << -35.0;
 }
 
-void TstSoundCues::measureHearsWhatASmallSpeakerGives()
+void TestSoundCues::measureHearsWhatASmallSpeakerGives()
 {
     QFETCH(double, fromHz);
     QFETCH(double, toHz);
@@ -188,14 +188,14 @@ void TstSoundCues::measureHearsWhatASmallSpeakerGives()
              qPrintable(QStringLiteral("%1 dB, not %2 to %3 dB").arg(level).arg(minimum).arg(maximum)));
 }
 
-void TstSoundCues::cuesAreAsLoudAbove300HzAsTheRightAnswer_data()
+void TestSoundCues::cuesAreAsLoudAbove300HzAsTheRightAnswer_data()
 {
     QTest::addColumn<QString>("cue");
     QTest::newRow("wrong-answer cue") << "bum.wav";
     QTest::newRow("start cue") << "hello.wav";
 }
 
-void TstSoundCues::cuesAreAsLoudAbove300HzAsTheRightAnswer()
+void TestSoundCues::cuesAreAsLoudAbove300HzAsTheRightAnswer()
 {
     QFETCH(QString, cue);
     const Sound good = readSound(cuePath("Good.wav"));
@@ -211,7 +211,7 @@ void TstSoundCues::cuesAreAsLoudAbove300HzAsTheRightAnswer()
              qPrintable(QStringLiteral("%1 is %2 dB above 300 Hz, Good.wav %3 dB").arg(cue).arg(level).arg(goodLevel)));
 }
 
-void TstSoundCues::cueShape_data()
+void TestSoundCues::cueShape_data()
 {
     QTest::addColumn<QString>("cue");
     QTest::addColumn<double>("seconds");  // at most
@@ -222,7 +222,7 @@ void TstSoundCues::cueShape_data()
     QTest::newRow("start") << "hello.wav" << 0.8 << 450.0 << 900.0;
 }
 
-void TstSoundCues::cueShape()
+void TestSoundCues::cueShape()
 {
     QFETCH(QString, cue);
     QFETCH(double, seconds);
@@ -243,5 +243,5 @@ void TstSoundCues::cueShape()
              qPrintable(QStringLiteral("the strongest frequency is %1 Hz").arg(strongest)));
 }
 
-QTEST_GUILESS_MAIN(TstSoundCues)
+QTEST_GUILESS_MAIN(TestSoundCues)
 #include "tst_soundcues.moc"

@@ -1,13 +1,12 @@
 #include "audio/soundoutput.h"
 #include "quiz/cueplayer.h"
 #include "quiz/wavplayer.h"
-#include "soundfiles.h"
+#include "soundfixture.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMutex>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,618 +16,69 @@
 
 #include <sched.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstring>
-#include <functional>
+#include <limits>
 #include <memory>
-#include <numbers>
-#include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kRate = SoundOutput::SampleRate;
-constexpr int kThreshold = 1000;                // a sample louder than this is audible
-constexpr qint64 kMergeGap = kRate * 60 / 1000; // quieter stretches shorter than this join bursts
-// How long to wait for what should happen soon (an output to open, a sound to play to its
-// end) before giving up: far beyond any cue, because a loaded machine only makes it longer.
-constexpr int kWaitLimitMs = 30000;
-const char kChildVariable[] = "TSIFROKHOD_SOUND_TEST_CHILD";
+// A cue asked for while only silence is queued is written over it from the point the server
+// plays, so it waits for the sink's few milliseconds alone; appended behind the queue it would
+// wait for all of it. A cue that joins another is mixed in 10 ms ahead of the read point: most
+// cues asked for in silence start sooner than half of that.
+constexpr double kInSilenceMs = 5;
 
-qint64 nowNs()
+double queuedMs(const SoundOutput &output)
 {
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    return output.bufferFrames() * 1000.0 / kRate;
 }
 
-double msBetween(qint64 fromNs, qint64 toNs)
+QString waitedBehindQueue(double latency, const SoundOutput &output)
 {
-    return double(toNs - fromNs) / 1e6;
+    return QStringLiteral("the cue sounded %1 ms after play(), with %2 ms queued in the stream: it waited "
+                          "behind what was queued")
+        .arg(latency, 0, 'f', 1)
+        .arg(queuedMs(output), 0, 'f', 1);
 }
 
-// Messages of warning level and above that got past the program's own filter.
-QMutex noiseMutex;
-QStringList noise;
-QtMessageHandler testHandler = nullptr;
-
-void recordNoise(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// A cue that plays in silence, for want of a sound server, is played by a clock: a position read
+// now is never ahead of the time since play() (read before it), beyond one request's frames.
+QString runsAhead(qint32 position, qint64 startedNs)
 {
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
-        QMutexLocker locker(&noiseMutex);
-        noise.append(QStringLiteral("[%1] %2").arg(QLatin1String(context.category), message));
-    }
-    if (testHandler)
-        testHandler(type, context, message);
-}
-
-QStringList takeNoise()
-{
-    QMutexLocker locker(&noiseMutex);
-    return std::exchange(noise, {});
-}
-
-// ---- fixture files
-
-// A rising line from -0.5 to +0.5 over 0.1 s: linear in time, so resampling it linearly
-// must give the same line at the output rate.
-double ramp(double seconds)
-{
-    return -0.5 + seconds / 0.1;
-}
-
-QString writeTone(const QTemporaryDir &dir, const QString &name, double seconds, double hertz, double amplitude = 0.5)
-{
-    const QString path = dir.filePath(name);
-    const bool ok =
-        writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, qint64(seconds * kRate), [=](qint64 frame, int) {
-            return amplitude * std::sin(2 * std::numbers::pi * hertz * double(frame) / kRate);
-        });
-    return ok ? path : QString();
-}
-
-// A sine gliding from one pitch to another. Unlike a steady tone, which repeats itself
-// exactly every few hundred frames, no 10 ms of it equal any other, so a recording shows
-// where each part of it went.
-double glide(qint64 frame, double seconds, double fromHertz, double toHertz)
-{
-    const double t = double(frame) / kRate;
-    const double phase = fromHertz * t + (toHertz - fromHertz) * t * t / (2 * seconds);
-    return 0.5 * std::sin(2 * std::numbers::pi * phase);
-}
-
-QString writeGlide(const QTemporaryDir &dir, const QString &name, double seconds, double fromHertz, double toHertz)
-{
-    const QString path = dir.filePath(name);
-    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, qint64(seconds * kRate),
-                               [=](qint64 frame, int) { return glide(frame, seconds, fromHertz, toHertz); });
-    return ok ? path : QString();
-}
-
-QString writeLevel(const QTemporaryDir &dir, const QString &name, double seconds, double level)
-{
-    const QString path = dir.filePath(name);
-    const bool ok = writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, qint64(seconds * kRate),
-                               [=](qint64, int) { return level; });
-    return ok ? path : QString();
-}
-
-// The right-answer cue of the program, or, while the assets are not there, a stand-in with
-// two parts (a glide, a pause, a shorter glide) like a spoken word.
-QString rightAnswerCue(const QTemporaryDir &dir)
-{
-    QString asset = QStringLiteral(TSIFROKHOD_SOURCE_DIR "/assets/sound/Good.wav");
-    if (QFileInfo(asset).isFile())
-        return asset;
-    const QString path = dir.filePath(QStringLiteral("Good.wav"));
-    const qint64 first = kRate * 35 / 100, pause = kRate * 12 / 100, second = kRate * 20 / 100;
-    const bool ok =
-        writeSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, first + pause + second, [=](qint64 frame, int) {
-            if (frame < first)
-                return glide(frame, 0.35, 600, 720);
-            if (frame < first + pause)
-                return 0.0;
-            return glide(frame - first - pause, 0.2, 800, 960);
-        });
-    return ok ? path : QString();
-}
-
-// ---- analysis of recordings
-
-struct Burst
-{
-    qint64 first;
-    qint64 last;
-};
-
-QList<Burst> findBursts(const qint16 *samples, qint64 count, int threshold)
-{
-    QList<Burst> bursts;
-    for (qint64 i = 0; i < count; ++i) {
-        if (std::abs(int(samples[i])) <= threshold)
-            continue;
-        if (!bursts.isEmpty() && i - bursts.last().last <= kMergeGap)
-            bursts.last().last = i;
-        else
-            bursts.append({i, i});
-    }
-    return bursts;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Runs the event loop for real: QTest::qWait() sleeps between its rounds, which would make
-// the recorder see its data late.
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool spinUntil(const std::function<bool()> &done, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        spin(2);
-    }
-    return true;
-}
-
-// ---- where a sound lies in a recording
-//
-// The sound server passes our 16-bit samples to its monitor unchanged, so a cue that was
-// played whole and without a gap is in the recording sample for sample. Where it begins
-// there depends on how long the machine took to start it; that is found from the samples
-// themselves, never from a clock or a level threshold.
-
-constexpr int kSampleTolerance = 2;          // in 16-bit steps
-constexpr qint64 kMatchFrames = kRate / 100; // 10 ms of a sound tell where it is
-
-bool samplesMatch(const qint16 *got, const qint16 *expected, qint64 count)
-{
-    for (qint64 i = 0; i < count; ++i) {
-        if (std::abs(int(got[i]) - int(expected[i])) > kSampleTolerance)
-            return false;
-    }
-    return true;
-}
-
-// The first frame of a sound that is clearly not silence; -1 when it is silent throughout.
-qint64 firstSounding(const qint16 *samples, qint64 count)
-{
-    for (qint64 i = 0; i < count; ++i) {
-        if (std::abs(int(samples[i])) > 4 * kSampleTolerance)
-            return i;
-    }
-    return -1;
-}
-
-// The first place at or after frame `from` of the recording where the sound begins: where
-// the 10 ms from its first sounding frame on are recorded as they are, taken back to the
-// sound's own frame 0. -1 when they are nowhere.
-qint64 findSound(const qint16 *recording, qint64 recorded, qint64 from, const qint16 *sound, qint64 count)
-{
-    const qint64 anchor = firstSounding(sound, count);
-    if (anchor < 0)
-        return -1;
-    const qint64 window = std::min(kMatchFrames, count - anchor);
-    for (qint64 at = from + anchor; at + window <= recorded; ++at) {
-        if (samplesMatch(recording + at, sound + anchor, window))
-            return at - anchor;
-    }
-    return -1;
-}
-
-// What a sound and its recording from frame `at` on have in common, frame by frame.
-struct Comparison
-{
-    qint64 frames = 0;      // compared
-    qint64 wrong = 0;       // frames not as expected
-    qint64 firstWrong = -1; // the first of them, in frames of the sound
-    int got = 0;            // what the recording holds there
-    int expected = 0;       // and what it should
-    qint64 sameRun = 0;     // frames as expected before the first wrong one
-
-    bool ok() const { return wrong == 0; }
-    QString describe(const QString &what) const
-    {
-        if (ok())
-            return QStringLiteral("%1: all %2 frames as expected").arg(what).arg(frames);
-        return QStringLiteral("%1: %2 of %3 frames were not as expected, the first %4 instead "
-                              "of %5 at frame %6")
-            .arg(what)
-            .arg(wrong)
-            .arg(frames)
-            .arg(got)
-            .arg(expected)
-            .arg(firstWrong);
-    }
-};
-
-// Compares the recording from frame `at` on with `count` frames given by `expected(i)`;
-// frames past the end of the recording count as silence.
-Comparison compareWith(const qint16 *recording, qint64 recorded, qint64 at, qint64 count,
-                       const std::function<int(qint64)> &expected)
-{
-    Comparison c;
-    c.frames = count;
-    for (qint64 i = 0; i < count; ++i) {
-        const qint64 frame = at + i;
-        const int got = frame >= 0 && frame < recorded ? recording[frame] : 0;
-        const int want = expected(i);
-        if (std::abs(got - want) <= kSampleTolerance)
-            continue;
-        if (c.wrong++ == 0) {
-            c.firstWrong = i;
-            c.got = got;
-            c.expected = want;
-            c.sameRun = i;
-        }
-    }
-    if (c.wrong == 0)
-        c.sameRun = count;
-    return c;
-}
-
-Comparison compareSound(const qint16 *recording, qint64 recorded, qint64 at, const qint16 *sound, qint64 count)
-{
-    return compareWith(recording, recorded, at, count, [sound](qint64 i) { return sound[i]; });
-}
-
-Comparison compareToSilence(const qint16 *recording, qint64 recorded, qint64 from, qint64 to)
-{
-    return compareWith(recording, recorded, from, std::max<qint64>(to - from, 0), [](qint64) { return 0; });
-}
-
-// For a message when a sound's beginning is not in the recording: which frame of the sound
-// the first sound recorded after `from` is, or -1 when it is none of them.
-qint64 whereRecordedSoundStarts(const qint16 *recording, qint64 recorded, qint64 from, const qint16 *sound,
-                                qint64 count)
-{
-    const qint64 first = firstSounding(recording + from, recorded - from);
-    if (first < 0)
-        return -1;
-    const qint64 at = from + first;
-    const qint64 window = std::min(kMatchFrames, recorded - at);
-    for (qint64 i = 0; i + window <= count; ++i) {
-        if (samplesMatch(recording + at, sound + i, window))
-            return i;
-    }
-    return -1;
-}
-
-// ---- a private PulseAudio server with a null sink
-
-bool socketAnswers(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address = {};
-    if (size_t(name.size()) >= sizeof(address.sun_path))
-        return false;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return answered;
-}
-
-// The whole environment of the sound server and of the recorder: a home and runtime folder of
-// their own, and nothing of the desktop the test runs on. Given a display, libdbus would start
-// a session bus on it for the server (dbus-launch), which the server waits for; so there is
-// no display, and the bus address is one of their own where no bus runs. A desktop's own sound
-// server must not be taken for this one either.
-QProcessEnvironment soundToolEnvironment(const QString &runtimeDir)
-{
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH", QStringLiteral("/usr/bin:/bin")));
-    env.insert(QStringLiteral("HOME"), runtimeDir + QStringLiteral("/home"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-               QStringLiteral("unix:path=") + runtimeDir + QStringLiteral("/bus"));
-    return env;
-}
-
-// Runs as a child of the test, which it does not outlive even when the test crashes.
-class SoundServer
-{
-public:
-    explicit SoundServer(const QString &runtimeDir)
-        : m_dir(runtimeDir)
-    {
-    }
-    ~SoundServer() { stop(); }
-
-    QString socketPath() const { return m_dir + QStringLiteral("/native"); }
-    QString serverString() const { return QStringLiteral("unix:") + socketPath(); }
-    QString pidFile() const { return m_dir + QStringLiteral("/pulse/pid"); }
-
-    qint64 pid() const
-    {
-        QFile file(pidFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        return file.readAll().trimmed().toLongLong();
-    }
-
-    // Empty on success, else why the server could not be started.
-    QString start()
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty())
-            return QStringLiteral("pulseaudio is not installed (Debian package pulseaudio)");
-        QDir().mkpath(m_dir + QStringLiteral("/home"));
-        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::remove(pidFile()); // left behind by a killed server
-
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessEnvironment(soundToolEnvironment(m_dir));
-        m_process->setStandardOutputFile(QProcess::nullDevice());
-        m_process->setStandardErrorFile(QProcess::nullDevice());
-        m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        const QString log = m_dir + QStringLiteral("/server.log");
-        // Like a desktop's sound server, it asks for realtime scheduling (and goes without
-        // where that is not allowed), so that on a busy machine the stalls left to catch are
-        // the program's. Its sink does not rewind: after an underrun, PulseAudio has a sink
-        // play newly written data over what it had already mixed ahead, further back than a
-        // monitor can take back, and the recording then lacks the first frames of a cue that
-        // the sink did play. Without rewinds, the monitor shows the stream's data in order.
-        m_process->start(program,
-                         {
-                             QStringLiteral("--daemonize=no"),
-                             QStringLiteral("--exit-idle-time=-1"),
-                             QStringLiteral("--system=false"),
-                             QStringLiteral("-n"),
-                             QStringLiteral("--realtime=yes"),
-                             QStringLiteral("--high-priority=yes"),
-                             QStringLiteral("--log-target=file:") + log,
-                             QStringLiteral("-L"),
-                             QStringLiteral("module-null-sink sink_name=nullsink norewinds=1"),
-                             QStringLiteral("-L"),
-                             QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
-                         });
-        if (!m_process->waitForStarted(10000))
-            return QStringLiteral("pulseaudio did not start: ") + m_process->errorString();
-        const QDeadlineTimer deadline(20000);
-        while (!socketAnswers(socketPath())) {
-            if (m_process->state() == QProcess::NotRunning)
-                return QStringLiteral("pulseaudio exited with code %1, see %2").arg(m_process->exitCode()).arg(log);
-            if (deadline.hasExpired())
-                return QStringLiteral("pulseaudio did not get ready within 20 s, see ") + log;
-            QThread::msleep(10);
-        }
-        if (pid() <= 0)
-            return QStringLiteral("pulseaudio started but wrote no pid file ") + pidFile();
+    const qint64 elapsedNs = nowNs() - startedNs;
+    const qint64 due = elapsedNs * kRate / 1000000000 + qint64(kRate) * SoundOutput::RequestMs / 1000;
+    if (position <= due)
         return {};
-    }
-
-    // Sends the signal to the server by the pid in its pid file and waits until it is gone.
-    void kill(int signal)
-    {
-        if (!m_process)
-            return;
-        const qint64 id = pid();
-        if (id > 0)
-            ::kill(pid_t(id), signal);
-        if (!m_process->waitForFinished(5000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-        m_process.reset();
-        QFile::remove(pidFile());
-    }
-
-    void stop() { kill(SIGTERM); }
-
-    // Sends the signal and returns at once (SIGSTOP, SIGCONT: a server that stalls).
-    void signal(int signal) const
-    {
-        if (const qint64 id = pid(); id > 0)
-            ::kill(pid_t(id), signal);
-    }
-
-private:
-    QString m_dir;
-    std::unique_ptr<QProcess> m_process;
-};
-
-// Records what the null sink plays, through its monitor, and keeps the arrival time of each
-// chunk: the earliest (arrival - recorded duration) tells when frame 0 was played, which
-// turns a frame number into the moment it reached the sound server.
-class Recorder
-{
-public:
-    ~Recorder() { stop(); }
-
-    QString start(const QString &server, const QString &path)
-    {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("parec"));
-        if (program.isEmpty())
-            return QStringLiteral("parec is not installed (Debian package pulseaudio-utils)");
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write ") + path;
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { take(); });
-        m_process.setProcessEnvironment(soundToolEnvironment(QFileInfo(path).absolutePath()));
-        m_process.setStandardErrorFile(path + QStringLiteral(".log"));
-        m_process.start(program,
-                        {
-                            QStringLiteral("--server=") + server,
-                            QStringLiteral("--latency-msec=10"),
-                            QStringLiteral("-d"),
-                            QStringLiteral("nullsink.monitor"),
-                            QStringLiteral("--format=s16le"),
-                            QStringLiteral("--rate=%1").arg(kRate),
-                            QStringLiteral("--channels=1"),
-                            QStringLiteral("--raw"),
-                        });
-        if (!m_process.waitForStarted(5000))
-            return QStringLiteral("parec did not start: ") + m_process.errorString();
-        return {};
-    }
-
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(3000)) {
-                m_process.kill();
-                m_process.waitForFinished(3000);
-            }
-        }
-        take();
-        m_file.close();
-    }
-
-    qint64 frames() const { return m_data.size() / 2; }
-
-    // Keeps a copy of the recording beside the temporary files, for a look after a failure,
-    // and says where (for a message).
-    QString keep() const
-    {
-        QString tag = QString::fromLatin1(QTest::currentTestFunction());
-        if (QTest::currentDataTag())
-            tag += u'-' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
-        const QString copy = QDir::temp().filePath(
-            QStringLiteral("tst_wavplayer-%1-%2.raw").arg(tag).arg(QCoreApplication::applicationPid()));
-        QFile::remove(copy);
-        QFile out(copy);
-        if (!out.open(QIODevice::WriteOnly) || out.write(m_data) != m_data.size())
-            return QStringLiteral("; the recording could not be kept");
-        return QStringLiteral("; the recording (raw s16le, mono, %1 Hz) is kept as %2").arg(kRate).arg(copy);
-    }
-    const qint16 *samples() const { return reinterpret_cast<const qint16 *>(m_data.constData()); }
-    // When the frame was played by the sound server (steady clock, ns).
-    qint64 frameTime(qint64 frame) const { return m_origin + frame * 1000000000 / kRate; }
-
-    // Where the sound begins in the recording at or after frame `from`, -1 if nowhere.
-    qint64 find(const std::vector<qint16> &sound, qint64 from) const
-    {
-        return findSound(samples(), frames(), from, sound.data(), qint64(sound.size()));
-    }
-    Comparison compare(qint64 at, const std::vector<qint16> &sound) const
-    {
-        return compareSound(samples(), frames(), at, sound.data(), qint64(sound.size()));
-    }
-    Comparison compareSilence(qint64 from, qint64 to) const { return compareToSilence(samples(), frames(), from, to); }
-    // Which frame of the sound the first sound recorded after `from` is; -1 if none.
-    qint64 soundStartsAt(const std::vector<qint16> &sound, qint64 from) const
-    {
-        return whereRecordedSoundStarts(samples(), frames(), from, sound.data(), qint64(sound.size()));
-    }
-
-    QList<Burst> burstsFrom(qint64 from, int threshold) const
-    {
-        QList<Burst> bursts = findBursts(samples() + from, frames() - from, threshold);
-        for (Burst &b : bursts) {
-            b.first += from;
-            b.last += from;
-        }
-        return bursts;
-    }
-
-private:
-    void take()
-    {
-        const qint64 at = nowNs();
-        const QByteArray chunk = m_process.readAllStandardOutput();
-        if (chunk.isEmpty())
-            return;
-        m_data += chunk;
-        m_file.write(chunk);
-        m_origin = std::min(m_origin, at - frames() * 1000000000 / kRate);
-    }
-
-    QProcess m_process;
-    QFile m_file;
-    QByteArray m_data;
-    qint64 m_origin = std::numeric_limits<qint64>::max();
-};
-
-// Lets the recording take in `ms` more milliseconds of sound. Counted in recorded frames, so
-// a slow machine only makes it take longer; false if the recording stopped growing.
-bool recordFor(const Recorder &recorder, int ms)
-{
-    const qint64 until = recorder.frames() + qint64(ms) * kRate / 1000;
-    return spinUntil([&] { return recorder.frames() >= until; }, ms + kWaitLimitMs);
+    return QStringLiteral("the silent cue stood at frame %1 %2 ms after play(), which is frame %3")
+        .arg(position)
+        .arg(double(elapsedNs) / 1e6, 0, 'f', 1)
+        .arg(elapsedNs * kRate / 1000000000);
 }
 
-// Whether this process may give a thread real-time scheduling: tried on a thread of its own.
-bool realtimeAllowed()
+// Waits for the player to reach its end, checking each position on the way with runsAhead().
+QString playOutInTime(const WavPlayer &player, qint64 startedNs)
 {
-    bool allowed = false;
-    std::thread probe([&allowed] {
-        sched_param param = {};
-        param.sched_priority = 1;
-        allowed = sched_setscheduler(0, SCHED_RR, &param) == 0;
-    });
-    probe.join();
-    return allowed;
-}
-
-// The scheduling policies of this process's threads of the given name.
-QList<int> threadPolicies(const QString &name)
-{
-    QList<int> policies;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
-            policies.append(sched_getscheduler(tid.toInt()));
-    }
-    return policies;
-}
-
-QString underruns(const SoundOutput &output)
-{
-    return QStringLiteral(" (%1 underruns)").arg(output.underrunCount());
-}
-
-// Why a sound was not found in the recording after frame `from`, for a message.
-QString notFound(const Recorder &recorder, const std::vector<qint16> &sound, qint64 from, const SoundOutput &output)
-{
-    QString text = QStringLiteral("the sound's first %1 ms are nowhere in the %2 frames recorded "
-                                  "after frame %3; ")
-                       .arg(kMatchFrames * 1000 / kRate)
-                       .arg(recorder.frames() - from)
-                       .arg(from);
-    const qint64 first =
-        from < recorder.frames() ? firstSounding(recorder.samples() + from, recorder.frames() - from) : -1;
-    if (first < 0) {
-        text += QStringLiteral("nothing sounded");
-    } else {
-        const qint64 frame = recorder.soundStartsAt(sound, from);
-        text += frame >= 0
-            ? QStringLiteral("the first sound recorded, at frame %1, is the sound from its frame %2")
-                  .arg(from + first)
-                  .arg(frame)
-            : QStringLiteral("the first sound recorded, at frame %1, is not part of it").arg(from + first);
-    }
-    return text + underruns(output);
+    QString problem;
+    const bool ended = spinUntil(
+        [&] {
+            const qint32 position = player.position();
+            if (problem.isEmpty())
+                problem = runsAhead(position, startedNs);
+            return position == player.length();
+        },
+        kWaitLimitMs);
+    if (!ended && problem.isEmpty())
+        problem = QStringLiteral("the silent cue did not reach its end");
+    return problem;
 }
 
 } // namespace
 
-class TstWavPlayer : public QObject
+// The sound player and the output it plays through, heard on a sound server of the test's own.
+class TestWavPlayer : public QObject
 {
     Q_OBJECT
 
@@ -674,33 +124,7 @@ private:
     QString m_serverProblem;
 };
 
-// Every failure to set up the sound server shows as a failure of the tests that need it.
-#define REQUIRE_SOUND_SERVER()                                                                                         \
-    do {                                                                                                               \
-        if (!m_serverProblem.isEmpty())                                                                                \
-            QFAIL(qPrintable(m_serverProblem));                                                                        \
-    } while (false)
-
-// Opens an output on the test's server and starts recording what it plays.
-#define OPEN_LIVE_OUTPUT(output, recorder, dir)                                                                        \
-    SoundOutput output;                                                                                                \
-    QVERIFY2(spinUntil([&] { return (output).isOpen(); }, kWaitLimitMs),                                               \
-             "the output did not open on the test's sound server");                                                    \
-    Recorder recorder;                                                                                                 \
-    {                                                                                                                  \
-        const QString problem = (recorder).start(m_server->serverString(), (dir).filePath("monitor.raw"));             \
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));                                                              \
-    }                                                                                                                  \
-    QVERIFY(spinUntil([&] { return (recorder).frames() >= kRate / 4; }, kWaitLimitMs))
-
-// A check of what was recorded; when it fails, the recording is kept for a look.
-#define VERIFY_RECORDED(condition, recorder, message)                                                                  \
-    do {                                                                                                               \
-        if (!(condition))                                                                                              \
-            QFAIL(qPrintable((message) + (recorder).keep()));                                                          \
-    } while (false)
-
-void TstWavPlayer::initTestCase()
+void TestWavPlayer::initTestCase()
 {
     testHandler = qInstallMessageHandler(recordNoise);
 
@@ -728,13 +152,13 @@ void TstWavPlayer::initTestCase()
         qputenv("PULSE_SERVER", m_server->serverString().toUtf8());
 }
 
-void TstWavPlayer::cleanupTestCase()
+void TestWavPlayer::cleanupTestCase()
 {
     if (m_server)
         m_server->stop();
 }
 
-void TstWavPlayer::cleanup()
+void TestWavPlayer::cleanup()
 {
     const QStringList heard = takeNoise();
     QVERIFY2(heard.isEmpty(), qPrintable(QStringLiteral("unexpected messages: ") + heard.join(QStringLiteral(" | "))));
@@ -742,7 +166,7 @@ void TstWavPlayer::cleanup()
 
 // Runs one test function of this program in a process of its own, where the sound layer
 // starts from scratch, and takes its verdict; its stderr must stay empty.
-void TstWavPlayer::runInChild(const QString &function)
+void TestWavPlayer::runInChild(const QString &function)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -775,14 +199,14 @@ void TstWavPlayer::runInChild(const QString &function)
     }
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              qPrintable(QStringLiteral("child failed:\n") + out + err));
-    QVERIFY2(out.contains(QStringLiteral("PASS   : TstWavPlayer::") + function),
+    QVERIFY2(out.contains(QStringLiteral("PASS   : TestWavPlayer::") + function),
              qPrintable(QStringLiteral("child did not run the test:\n") + out));
     QVERIFY2(err.trimmed().isEmpty(), qPrintable(QStringLiteral("child wrote to stderr:\n") + err));
     QVERIFY2(!out.contains(QLatin1String("QWARN")) && !out.contains(QLatin1String("QCRITICAL")),
              qPrintable(QStringLiteral("child printed warnings:\n") + out));
 }
 
-void TstWavPlayer::decoding_data()
+void TestWavPlayer::decoding_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("format"); // 0: not written by libsndfile, see content
@@ -815,7 +239,7 @@ void TstWavPlayer::decoding_data()
     QTest::newRow("directory") << "folder.wav" << -1 << 0 << 0 << QByteArray() << 0 << 0.0 << 0;
 }
 
-void TstWavPlayer::decoding()
+void TestWavPlayer::decoding()
 {
     QFETCH(QString, fileName);
     QFETCH(int, format);
@@ -866,7 +290,7 @@ void TstWavPlayer::decoding()
     }
 }
 
-void TstWavPlayer::setPositionClamps_data()
+void TestWavPlayer::setPositionClamps_data()
 {
     QTest::addColumn<qint32>("seconds100"); // length of the file in 1/100 s; 0: no file
     QTest::addColumn<qint32>("requested");
@@ -881,7 +305,7 @@ void TstWavPlayer::setPositionClamps_data()
     QTest::newRow("silent player") << 0 << 10 << 0;
 }
 
-void TstWavPlayer::setPositionClamps()
+void TestWavPlayer::setPositionClamps()
 {
     QFETCH(qint32, seconds100);
     QFETCH(qint32, requested);
@@ -901,7 +325,7 @@ void TstWavPlayer::setPositionClamps()
     QVERIFY(!player.isPlaying());
 }
 
-void TstWavPlayer::factoryOpensPathsRelativeToWorkingDirectory()
+void TestWavPlayer::factoryOpensPathsRelativeToWorkingDirectory()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -920,7 +344,7 @@ void TstWavPlayer::factoryOpensPathsRelativeToWorkingDirectory()
     QVERIFY(dynamic_cast<WavPlayer *>(bum.get()));
 }
 
-void TstWavPlayer::fileReadWhenFirstNeeded()
+void TestWavPlayer::fileReadWhenFirstNeeded()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -944,7 +368,7 @@ void TstWavPlayer::fileReadWhenFirstNeeded()
     QCOMPARE(prepared.length(), kRate / 2);
 }
 
-void TstWavPlayer::noSoundServer()
+void TestWavPlayer::noSoundServer()
 {
     if (!isChild()) {
         runInChild(QStringLiteral("noSoundServer"));
@@ -965,16 +389,20 @@ void TstWavPlayer::noSoundServer()
     QCOMPARE(player.position(), 0);
 
     // Without a server the cue runs on silently, so its position behaves as with one.
+    qint64 startedNs = nowNs();
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
     for (int i = 0; i < 5; ++i) {
         spin(20);
         const qint32 before = player.position();
+        const QString ahead = runsAhead(before, startedNs);
+        QVERIFY2(ahead.isEmpty(), qPrintable(ahead));
         player.play(); // no restart
         QVERIFY2(player.position() >= before, "play() while playing moved the position back");
     }
     QVERIFY(player.position() > 0);
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    QString ahead = playOutInTime(player, startedNs);
+    QVERIFY2(ahead.isEmpty(), qPrintable(ahead));
     QVERIFY(!player.isPlaying());
     spin(100);
     QCOMPARE(player.position(), player.length());
@@ -982,15 +410,17 @@ void TstWavPlayer::noSoundServer()
     PlayCue(player, 0); // switched off: rewinds only
     QCOMPARE(player.position(), 0);
     QVERIFY(!player.isPlaying());
+    startedNs = nowNs();
     PlayCue(player, 1);
     QVERIFY(player.isPlaying());
-    QVERIFY(spinUntil([&] { return player.position() == player.length(); }, kWaitLimitMs));
+    ahead = playOutInTime(player, startedNs);
+    QVERIFY2(ahead.isEmpty(), qPrintable(ahead));
 
     playersComeAndGo(output, player, tone);
 }
 
 // Players made and destroyed around an output without a server: neither side is left broken.
-void TstWavPlayer::playersComeAndGo(SoundOutput &output, WavPlayer &player, const QString &tone)
+void TestWavPlayer::playersComeAndGo(SoundOutput &output, WavPlayer &player, const QString &tone)
 {
     // A player destroyed while it plays leaves the output working.
     auto doomed = std::make_unique<WavPlayer>(output, tone);
@@ -1014,7 +444,7 @@ void TstWavPlayer::playersComeAndGo(SoundOutput &output, WavPlayer &player, cons
 
 // The output's sound thread, which mixes and feeds the stream, runs with real-time scheduling
 // wherever this process may have it, and as before where it may not.
-void TstWavPlayer::soundThreadsScheduledAsAllowed()
+void TestWavPlayer::soundThreadsScheduledAsAllowed()
 {
     REQUIRE_SOUND_SERVER();
     SoundOutput output;
@@ -1025,7 +455,7 @@ void TstWavPlayer::soundThreadsScheduledAsAllowed()
     QCOMPARE(sound, QList<int>{expected});
 }
 
-void TstWavPlayer::playsCue_data()
+void TestWavPlayer::playsCue_data()
 {
     QTest::addColumn<int>("startPercent"); // where the player is put before play()
 
@@ -1033,7 +463,7 @@ void TstWavPlayer::playsCue_data()
     QTest::newRow("from the middle") << 50;
 }
 
-void TstWavPlayer::playsCue()
+void TestWavPlayer::playsCue()
 {
     QFETCH(int, startPercent);
 
@@ -1071,11 +501,13 @@ void TstWavPlayer::playsCue()
     VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
     const Comparison after = recorder.compareSilence(at + count, recorder.frames());
     VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the cue")));
-    qInfo("play() to first sample on the server: %.1f ms (%d frames queued in the stream)",
-          msBetween(playedAt, recorder.frameTime(at)), output.bufferFrames());
+    const double latency = msBetween(playedAt, recorder.frameTime(at));
+    qInfo("play() to first sample on the server: %.1f ms (%d frames queued in the stream)", latency,
+          output.bufferFrames());
+    VERIFY_RECORDED(latency < queuedMs(output) / 3, recorder, waitedBehindQueue(latency, output));
 }
 
-void TstWavPlayer::playsSameCueTenTimes()
+void TestWavPlayer::playsSameCueTenTimes()
 {
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
@@ -1121,9 +553,15 @@ void TstWavPlayer::playsSameCueTenTimes()
     VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the tenth play")));
     qInfo("play() to first sample on the server over 10 plays: median %.1f ms, min %.1f, max %.1f", median(latencies),
           *std::min_element(latencies.begin(), latencies.end()), *std::max_element(latencies.begin(), latencies.end()));
+    for (const double latency : latencies)
+        VERIFY_RECORDED(latency < queuedMs(output) / 3, recorder, waitedBehindQueue(latency, output));
+    VERIFY_RECORDED(median(latencies) < kInSilenceMs, recorder,
+                    QStringLiteral("over 10 plays the cue sounded a median %1 ms after play(): it was not written "
+                                   "over the queued silence at the point the server plays")
+                        .arg(median(latencies), 0, 'f', 1));
 }
 
-void TstWavPlayer::mixesTwoVoices_data()
+void TestWavPlayer::mixesTwoVoices_data()
 {
     QTest::addColumn<double>("first");
     QTest::addColumn<double>("second");
@@ -1134,7 +572,7 @@ void TstWavPlayer::mixesTwoVoices_data()
     QTest::newRow("clipped below") << -0.7 << -0.6 << -32768;
 }
 
-void TstWavPlayer::mixesTwoVoices()
+void TestWavPlayer::mixesTwoVoices()
 {
     QFETCH(double, first);
     QFETCH(double, second);
@@ -1197,7 +635,7 @@ void TstWavPlayer::mixesTwoVoices()
     VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the second voice")));
 }
 
-void TstWavPlayer::playWhilePlayingDoesNotRestart()
+void TestWavPlayer::playWhilePlayingDoesNotRestart()
 {
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
@@ -1233,7 +671,7 @@ void TstWavPlayer::playWhilePlayingDoesNotRestart()
 // A cue asked for the moment another has been handed over whole, while the end of that one is
 // still queued in the stream, must not be written over it: the first sounds to its last
 // frame, the second follows.
-void TstWavPlayer::cueAskedRightAfterAnotherFollowsIt()
+void TestWavPlayer::cueAskedRightAfterAnotherFollowsIt()
 {
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
@@ -1274,7 +712,7 @@ void TstWavPlayer::cueAskedRightAfterAnotherFollowsIt()
 
 // The start cue is asked for while the output is still connecting to the server: it waits for
 // the stream and sounds from its first frame, not from wherever a silent clock had got to.
-void TstWavPlayer::cueAskedBeforeTheStreamOpensPlaysWhole()
+void TestWavPlayer::cueAskedBeforeTheStreamOpensPlaysWhole()
 {
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
@@ -1304,7 +742,7 @@ void TstWavPlayer::cueAskedBeforeTheStreamOpensPlaysWhole()
     VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
 }
 
-void TstWavPlayer::serverStalledWhileCuePlays_data()
+void TestWavPlayer::serverStalledWhileCuePlays_data()
 {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<int>("stopAtPercent"); // of the cue played when the server stops
@@ -1316,7 +754,7 @@ void TstWavPlayer::serverStalledWhileCuePlays_data()
 // The sound server stops (SIGSTOP) for 150 ms while a cue plays, as a loaded machine can make
 // it: the queue holds the sound through the stall, the player counts as playing until the
 // server has played the cue's last frame, and the whole cue is recorded.
-void TstWavPlayer::serverStalledWhileCuePlays()
+void TestWavPlayer::serverStalledWhileCuePlays()
 {
     QFETCH(double, seconds);
     QFETCH(int, stopAtPercent);
@@ -1364,7 +802,7 @@ void TstWavPlayer::serverStalledWhileCuePlays()
     VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the cue")));
 }
 
-void TstWavPlayer::firstCueAfterRestPlaysWhole_data()
+void TestWavPlayer::firstCueAfterRestPlaysWhole_data()
 {
     QTest::addColumn<bool>("wakeFirst");
 
@@ -1374,7 +812,7 @@ void TstWavPlayer::firstCueAfterRestPlaysWhole_data()
 
 // After a while with nothing to play the stream rests: the server asks for nothing more. The
 // first cue after the rest, whether a key press woke the stream first or not, sounds whole.
-void TstWavPlayer::firstCueAfterRestPlaysWhole()
+void TestWavPlayer::firstCueAfterRestPlaysWhole()
 {
     QFETCH(bool, wakeFirst);
 
@@ -1418,7 +856,7 @@ void TstWavPlayer::firstCueAfterRestPlaysWhole()
     VERIFY_RECORDED(before.ok(), recorder, before.describe(QStringLiteral("before the cue")));
 }
 
-void TstWavPlayer::inputInWindowWakesTheStream_data()
+void TestWavPlayer::inputInWindowWakesTheStream_data()
 {
     QTest::addColumn<int>("type");
 
@@ -1428,7 +866,7 @@ void TstWavPlayer::inputInWindowWakesTheStream_data()
 
 // A key press or click that goes to the window, or to anything in it, wakes a resting stream;
 // one that goes elsewhere, or a key let go, does not.
-void TstWavPlayer::inputInWindowWakesTheStream()
+void TestWavPlayer::inputInWindowWakesTheStream()
 {
     QFETCH(int, type);
 
@@ -1463,7 +901,7 @@ void TstWavPlayer::inputInWindowWakesTheStream()
     QVERIFY(spinUntil([&] { return output.feedCount() > feeds; }, kWaitLimitMs));
 }
 
-void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
+void TestWavPlayer::destroyingPlayingPlayerSilencesIt()
 {
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
@@ -1513,7 +951,7 @@ void TstWavPlayer::destroyingPlayingPlayerSilencesIt()
     VERIFY_RECORDED(after.ok(), recorder, after.describe(QStringLiteral("after the next player")));
 }
 
-void TstWavPlayer::soundServerComesBack()
+void TestWavPlayer::soundServerComesBack()
 {
     REQUIRE_SOUND_SERVER();
     QTemporaryDir dir;
@@ -1565,7 +1003,7 @@ void TstWavPlayer::soundServerComesBack()
     output.reset();
 }
 
-void TstWavPlayer::soundServerLostForGood()
+void TestWavPlayer::soundServerLostForGood()
 {
     if (!isChild()) {
         runInChild(QStringLiteral("soundServerLostForGood"));
@@ -1613,5 +1051,5 @@ void TstWavPlayer::soundServerLostForGood()
     server.stop();
 }
 
-QTEST_GUILESS_MAIN(TstWavPlayer)
+QTEST_GUILESS_MAIN(TestWavPlayer)
 #include "tst_wavplayer.moc"
