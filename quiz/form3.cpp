@@ -2,6 +2,7 @@
 
 #include "common/accessibility.h"
 #include "common/announcer.h"
+#include "common/cachedpanelstyle.h"
 #include "common/clickablepicture.h"
 #include "common/colors.h"
 #include "common/facebutton.h"
@@ -244,6 +245,10 @@ void Form3::createQuestion()
     setBoxColors(Text1, Bgr::Cyan, Bgr::Black);
     setBoxColors(Text2, Bgr::Cyan, Bgr::Black);
     setBoxColors(Text3, Bgr::Cyan, Bgr::Black);
+    // The boxes are painted again at every check; their frames are copied rather than drawn.
+    auto *panels = new CachedPanelStyle(this);
+    for (QLineEdit *box : {Text1, Text2, static_cast<QLineEdit *>(Text3)})
+        panels->apply(box);
 }
 
 void Form3::createCounters()
