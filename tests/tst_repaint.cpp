@@ -78,6 +78,8 @@ private slots:
     void sameAsPaintedAfresh();
     void boxesInEveryLook_data();
     void boxesInEveryLook();
+    void labelRepaintedInPart_data();
+    void labelRepaintedInPart();
 };
 
 void TestRepaint::initTestCase()
@@ -206,6 +208,46 @@ void TestRepaint::boxesInEveryLook()
             style->apply(box);
             return picture;
         }());
+    }
+}
+
+void TestRepaint::labelRepaintedInPart_data()
+{
+    QTest::addColumn<QString>("label");
+    for (const char *name : {"Label1", "Label2", "Label6", "Label5", "Label7", "Label3", "Label8"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A label repainted in strips, as when a neighbour that overlaps it changes: the window
+// beneath is painted again in the strip, so a caption that drew nothing there would show a gap.
+void TestRepaint::labelRepaintedInPart()
+{
+    QFETCH(QString, label);
+
+    Form3Fixture f(QByteArray("16777215,1,1,1,0\r\n"));
+    QVERIFY(f.showActive());
+    QTest::keyClicks(f.text("Text3"), "99");
+    QTest::keyClick(f.text("Text3"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QLabel *caption = f.label(label.toLatin1().constData());
+    QVERIFY(caption);
+    QVERIFY(!caption->text().isEmpty());
+    const int w = caption->width();
+    const int h = caption->height();
+    const QRect strips[] = {{0, 0, 2, h}, {w - 2, 0, 2, h}, {w / 2, 0, 1, h}, {0, h / 2, w, 1}, {w / 3, h / 3, 3, 3}};
+    for (const QRect &strip : strips) {
+        caption->update(strip);
+        QCoreApplication::processEvents();
+        const QImage shown = onScreen(f.form.get());
+        const QImage afresh = paintedAfresh(f.form.get());
+        QVERIFY2(shown == afresh,
+                 qPrintable(QStringLiteral("%1, strip %2,%3 %4x%5: %6")
+                                .arg(label)
+                                .arg(strip.x())
+                                .arg(strip.y())
+                                .arg(strip.width())
+                                .arg(strip.height())
+                                .arg(differences(shown, afresh))));
     }
 }
 
