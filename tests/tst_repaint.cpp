@@ -59,7 +59,7 @@ QImage paintedAfresh(QWidget *window)
         }
     }
     window->repaint();
-    const QImage picture = onScreen(window);
+    QImage picture = onScreen(window);
     for (const auto &[box, style] : boxes)
         style->apply(box);
     window->repaint();
@@ -230,7 +230,7 @@ void TestRepaint::boxesInEveryLook()
         QCOMPARE(window.grab().toImage(), [&] {
             box->setStyle(nullptr);
             box->setAttribute(Qt::WA_OpaquePaintEvent, false);
-            const QImage picture = window.grab().toImage();
+            QImage picture = window.grab().toImage();
             style->apply(box);
             return picture;
         }());
