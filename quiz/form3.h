@@ -96,6 +96,7 @@ private:
     void describeAnswerBox();
     void showQuestion();
     void showCounters();
+    void showNow();
     void setBackgroundColor(qint32 bgr);
 
     Options &m_options;
