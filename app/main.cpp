@@ -1,7 +1,6 @@
-#include "audio/soundoutput.h"
+#include "app/soundloader.h"
 #include "common/accessibility.h"
 #include "quiz/form3.h"
-#include "quiz/wavplayer.h"
 #include "settings/options.h"
 
 #include <QApplication>
@@ -45,10 +44,13 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     Options options; // the five settings, in force for the whole run
-    SoundOutput soundOutput(&app);
-    Form3 mainWindow(options, wavPlayerFactory(soundOutput), QuestionGenerator());
-    // The sound stream rests while nothing sounds; the pupil's first key or click wakes it.
-    wakeSoundOnInput(soundOutput, mainWindow);
+    // The sound layer comes in just after the first frame; a start cue asked before that
+    // sounds once it is in. Without the module or its libraries the program runs silently.
+    SoundLoader sound(SoundLoader::installedDirectories(), &app);
+    Form3 mainWindow(options, sound.playerFactory(), QuestionGenerator());
+    // From then on the sound stream rests while nothing sounds; the pupil's first key or
+    // click wakes it.
+    sound.loadAfterFirstFrame(mainWindow);
     mainWindow.show();
     const int status = app.exec();
     // Nothing is saved at the end (option.dat is written when the settings window closes),
