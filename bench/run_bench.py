@@ -777,13 +777,15 @@ class Bench:
             played[k] = [x + ahead for r in runs[k] for x in r["onset_ms"]]
             missed = sum(r["missed"] for r in runs[k])
             paints = [r["first_paint_ms"] for r in runs[k]]
-            headline = onset_headline(median(played[k])) if played[k] else "–"
+            # Below zero is no fault here: a cue may start before the window is painted.
+            headline = (f"{median(played[k]):.2f}" + (" (before the first paint)" if median(played[k]) < 0 else "")
+                        if played[k] else "–")
             add(f"| {name[k]} | {headline} | {span(played[k], 2) if played[k] else '–'} | {median(paints):.1f} | "
                 f"{missed} |")
         add("")
         if played["P"]:
             add(f"Target: the start cue begins within {START_CUE_TARGET:.0f} ms of the first frame: "
-                f"**{onset_verdict(median(played['P']), START_CUE_TARGET)}** (median; the slowest start "
+                f"**{verdict_ms(median(played['P']), START_CUE_TARGET)}** (median; the slowest start "
                 f"{max(played['P']):.2f} ms).")
         else:
             add("Target: the start cue begins within 15 ms of the first frame: **not judged, no start cue was heard**.")

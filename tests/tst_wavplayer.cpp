@@ -1,6 +1,6 @@
 #include "audio/soundoutput.h"
-#include "quiz/cueplayer.h"
 #include "audio/wavplayer.h"
+#include "quiz/cueplayer.h"
 #include "soundfiles.h"
 
 #include <QDir>
