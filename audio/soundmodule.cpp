@@ -16,6 +16,9 @@ public:
     {
     }
 
+    WavSoundLayer(const WavSoundLayer &) = delete;
+    WavSoundLayer &operator=(const WavSoundLayer &) = delete;
+
     std::unique_ptr<CuePlayer> openPlayer(const QString &path) override
     {
         return std::make_unique<WavPlayer>(*m_output, path);
