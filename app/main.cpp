@@ -1,8 +1,7 @@
-#include "audio/soundoutput.h"
+#include "app/soundloader.h"
 #include "common/accessibility.h"
 #include "core/options.h"
 #include "quiz/form3.h"
-#include "quiz/wavplayer.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -46,13 +45,16 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTranslator);
 
     Options options; // the five settings, in force for the whole run
-    SoundOutput soundOutput(&app);
-    Form3 mainWindow(options, wavPlayerFactory(soundOutput), QuestionGenerator());
+    // The sound layer comes in just after the first frame; a start cue asked before that
+    // sounds once it is in. Without the module or its libraries the program runs silently.
+    SoundLoader sound(SoundLoader::installedDirectories(), &app);
+    Form3 mainWindow(options, sound.playerFactory(), QuestionGenerator());
     QObject::connect(&mainWindow, &Form3::endProgram, &app, [] { QCoreApplication::exit(0); });
     QObject::connect(&mainWindow, &Form3::openUrlRequested, &app,
                      [](const QUrl &url) { QDesktopServices::openUrl(url); });
-    // The sound stream rests while nothing sounds; the pupil's first key or click wakes it.
-    wakeSoundOnInput(soundOutput, mainWindow);
+    // From then on the sound stream rests while nothing sounds; the pupil's first key or
+    // click wakes it.
+    sound.loadAfterFirstFrame(mainWindow);
     mainWindow.show();
     const int status = app.exec();
     // Nothing is saved at the end (option.dat is written when the settings window closes),

@@ -19,8 +19,10 @@
 namespace {
 
 constexpr int kBytesPerFrame = MixFormat::BytesPerFrame;
-// The most written at once: more than the queue; the server asks for the rest again.
-constexpr qint32 kMaxBlockFrames = 1 << 14;
+// The most handed over at once: more than the queue; the server asks for the rest again.
+constexpr qint32 kMaxBlockFrames = 12288;
+// What is mixed is converted and handed over in pieces of this size.
+constexpr qint32 kChunkFrames = 2048;
 // After a failed attempt the server is tried again at a cue, but not more often than this.
 constexpr int kRetryMs = 1000;
 // How long cues wait for a connection being made before they run on in silence.
@@ -29,10 +31,11 @@ constexpr int kConnectWaitMs = 2000;
 // last known to be reading (carried on by the clock), so that the write reaches the server
 // before its read point does: the server reads in the sink's few-millisecond blocks.
 constexpr int kJoinAheadMs = 10;
-// The sums kept for mixing the queue again: more than the queue and the largest block.
-constexpr qint64 kHistoryFrames = 1 << 15;
+// The sums kept for mixing the queue again (a power of two): the last kMaxBlockFrames handed
+// over, which is all that rewriteAhead() ever mixes again.
+constexpr qint64 kHistoryFrames = 1 << 14;
 static_assert(kMaxBlockFrames > qint64(SoundOutput::SampleRate) * SoundOutput::QueueMs / 1000);
-static_assert(kHistoryFrames >= 2 * qint64(kMaxBlockFrames));
+static_assert(kHistoryFrames >= kMaxBlockFrames && (kHistoryFrames & (kHistoryFrames - 1)) == 0);
 
 qint64 nowNs()
 {
@@ -78,7 +81,7 @@ pa_buffer_attr bufferAttributes()
 SoundOutput::SoundOutput(QObject *parent)
     : QObject(parent)
 {
-    m_block.resize(kMaxBlockFrames);
+    m_block.resize(kChunkFrames);
     m_history.resize(kHistoryFrames);
     m_lastBusyNs = nowNs();
     m_loop = pa_threaded_mainloop_new();
@@ -542,13 +545,7 @@ bool SoundOutput::rewriteAhead(const std::function<void(qint64 from, qint64 to)>
     if (from >= m_written || m_written - from > kMaxBlockFrames)
         return false;
     change(from, m_written);
-    const qint32 frames = qint32(m_written - from);
-    for (qint32 i = 0; i < frames; ++i)
-        m_block[size_t(i)] =
-            qint16(std::clamp<qint32>(m_history[size_t((from + i) & (kHistoryFrames - 1))], -32768, 32767));
-    if (pa_stream_write(m_stream, m_block.data(), size_t(frames) * kBytesPerFrame, nullptr,
-                        (from + m_streamOffset) * kBytesPerFrame, PA_SEEK_ABSOLUTE)
-        < 0)
+    if (!handOver(from, qint32(m_written - from), PA_SEEK_ABSOLUTE))
         m_writeFailed = true;
     return true;
 }
@@ -597,13 +594,31 @@ void SoundOutput::writeBlock(qint32 frames, int seekMode)
         }
         mixVoices(m_written, frames, false);
     }
-    for (qint32 i = 0; i < frames; ++i)
-        m_block[size_t(i)] =
-            qint16(std::clamp<qint32>(m_history[size_t((m_written + i) & (kHistoryFrames - 1))], -32768, 32767));
+    const qint64 from = m_written;
     m_written += frames;
-    if (pa_stream_write(m_stream, m_block.data(), size_t(frames) * kBytesPerFrame, nullptr, 0, pa_seek_mode_t(seekMode))
-        < 0)
+    if (!handOver(from, frames, seekMode))
         setLink(Link::Lost);
+}
+
+bool SoundOutput::handOver(qint64 from, qint32 frames, int seekMode)
+{
+    // The first piece goes where seekMode says; the others follow it.
+    for (qint32 done = 0; done < frames;) {
+        const qint32 count = std::min(frames - done, kChunkFrames);
+        for (qint32 i = 0; i < count; ++i)
+            m_block[size_t(i)] =
+                qint16(std::clamp<qint32>(m_history[size_t((from + done + i) & (kHistoryFrames - 1))], -32768, 32767));
+        int64_t offset = 0;
+        pa_seek_mode_t mode = done == 0 ? pa_seek_mode_t(seekMode) : PA_SEEK_RELATIVE;
+        if (seekMode == PA_SEEK_ABSOLUTE) {
+            offset = (from + done + m_streamOffset) * kBytesPerFrame;
+            mode = PA_SEEK_ABSOLUTE;
+        }
+        if (pa_stream_write(m_stream, m_block.data(), size_t(count) * kBytesPerFrame, nullptr, offset, mode) < 0)
+            return false;
+        done += count;
+    }
+    return true;
 }
 
 qint32 SoundOutput::mixVoices(qint64 from, qint32 frames, bool onlyWaiting)

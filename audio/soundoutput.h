@@ -113,6 +113,9 @@ private:
     bool rewriteAhead(const std::function<void(qint64 from, qint64 to)> &change);
     void cutVoice(VoiceState &voice);
     void writeBlock(qint32 frames, int seekMode);
+    // Converts the mixed frames [from, from + frames) and writes them to the stream, the
+    // first at seekMode (with PA_SEEK_ABSOLUTE, from's own place); false if a write failed.
+    bool handOver(qint64 from, qint32 frames, int seekMode);
     void setLink(Link link);
     void setResting(bool resting);
 
@@ -127,7 +130,7 @@ private:
     pa_threaded_mainloop *m_loop = nullptr; // the sound thread
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
-    std::vector<qint16> m_block;
+    std::vector<qint16> m_block; // one piece of what is handed over, converted from m_history
     // The sums handed over lately, unclipped, by frame (modulo its size): what is queued can be
     // mixed again with one voice more or one less.
     std::vector<qint32> m_history;

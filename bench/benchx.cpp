@@ -19,6 +19,9 @@
 //   benchx drill    [common] [--checks 10000] [--block 1000] -- PROGRAM [ARG...]
 //       clicks the keypad's 9 twice and presses Enter, --checks times; per --block checks the
 //       program's VmRSS and VmHWM and every Enter-to-verdict time.
+//   benchx startcue [common] -- PROGRAM [ARG...]
+//       starts the program while recording: its first paint to the first sample of the start
+//       cue (sound/hello.wav) in the recording, and exec to the first paint.
 //   benchx calibrate [--clicks 10] [--source nullsink.monitor]
 //       plays clicks of its own through the sound server at known times while recording, to
 //       show how the recording's time scale relates to the sound server's playback clock;
@@ -700,7 +703,7 @@ struct Settings
 Settings parse(int argc, char **argv)
 {
     if (argc < 2)
-        fail("usage: benchx startup|response|onset|cues|drill|calibrate [options] -- PROGRAM [ARG...]");
+        fail("usage: benchx startup|response|onset|cues|drill|startcue|calibrate [options] -- PROGRAM [ARG...]");
     Settings s;
     s.mode = argv[1];
     int i = 2;
@@ -923,6 +926,34 @@ CueDamage compareCue(const std::vector<int16_t> &recorded, int64_t start, const 
 }
 
 // Answers for s.minutes, each cue in silence, then looks at every cue in the recording.
+// The start cue: the program is started with the recording already flowing, and the first
+// sample of hello.wav is looked for from a little before the first paint to 2 s after it.
+int runStartCue(const Settings &s)
+{
+    Session session;
+    Recorder recorder;
+    session.recorder = &recorder;
+    recorder.start(s.source);
+    if (!session.waitUntil([&] { return recorder.samples().size() >= size_t(kRate / 2); }, 5000 * kMs))
+        fail("the recording holds no data");
+    session.idle(200 * kMs);
+    session.launch(s.program, s.cwd);
+    const int64_t first = session.waitFirstPaint(60000 * kMs);
+    session.idle(2300 * kMs);
+    session.recorder = nullptr;
+    recorder.stop();
+    session.finish();
+
+    const double lead = fileLeadMs((s.cwd.empty() ? std::string() : s.cwd + "/") + "sound/hello.wav");
+    const int64_t at = recorder.sampleAt(first);
+    const int64_t loud = recorder.firstLoud(at - kRate / 10, at + 2 * kRate);
+    std::printf("{\"mode\": \"startcue\", \"first_paint_ms\": %.3f, \"cue_lead_ms\": %.3f, \"missed\": %d, "
+                "\"onset_ms\": %s}\n",
+                ms(first - session.execTime()), lead, loud < 0 ? 1 : 0,
+                loud < 0 ? "[]" : json(std::vector<double>{ms(recorder.timeOf(loud, first) - first) - lead}).c_str());
+    return 0;
+}
+
 int runCues(const Settings &s)
 {
     const std::string cuePath = (s.cwd.empty() ? std::string() : s.cwd + "/") + s.cueFile;
@@ -1024,45 +1055,29 @@ class ClickStream
 {
 public:
     ClickStream()
+        : m_connection("benchx", "calibration clicks",
+                       // Timing updates for the latency asked before each click; they change
+                       // nothing of the sink's.
+                       pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE),
+                       [](pa_stream *stream, size_t bytes) {
+                           const std::vector<char> silence(bytes, 0);
+                           pa_stream_write(stream, silence.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE);
+                       })
     {
-        m_loop = pa_threaded_mainloop_new();
-        if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0)
+        if (!m_connection.started())
             fail("cannot start a PulseAudio main loop");
-        pa_threaded_mainloop_lock(m_loop);
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "benchx");
-        pa_context_set_state_callback(
-            m_context, [](pa_context *, void *self) { static_cast<ClickStream *>(self)->onContextState(); }, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            m_failed = true;
+        m_connection.lock();
         const int64_t deadline = now() + 5000 * kMs;
-        while (!m_ready && !m_failed && now() < deadline) {
-            pa_threaded_mainloop_unlock(m_loop);
+        while (!m_connection.ready() && !m_connection.failed() && now() < deadline) {
+            m_connection.unlock();
             usleep(2000);
-            pa_threaded_mainloop_lock(m_loop);
+            m_connection.lock();
         }
-        const bool ready = m_ready;
-        pa_threaded_mainloop_unlock(m_loop);
+        const bool ready = m_connection.ready();
+        m_connection.unlock();
         if (!ready)
-            fail(std::string("cannot open a playback stream: ") + pa_strerror(pa_context_errno(m_context)));
-    }
-
-    ClickStream(const ClickStream &) = delete;
-    ClickStream &operator=(const ClickStream &) = delete;
-
-    ~ClickStream()
-    {
-        pa_threaded_mainloop_lock(m_loop);
-        if (m_stream) {
-            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-            pa_stream_disconnect(m_stream);
-            pa_stream_unref(m_stream);
-        }
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        pa_threaded_mainloop_unlock(m_loop);
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
+            fail(std::string("cannot open a playback stream: ")
+                 + pa_strerror(pa_context_errno(m_connection.context())));
     }
 
     struct Written
@@ -1076,59 +1091,23 @@ public:
     Written click(const std::vector<int16_t> &sound)
     {
         Written w;
-        pa_threaded_mainloop_lock(m_loop);
+        m_connection.lock();
         pa_usec_t latency = 0;
         int negative = 0;
         w.at = now();
-        if (pa_stream_get_latency(m_stream, &latency, &negative) == 0 && !negative) {
+        if (pa_stream_get_latency(m_connection.stream(), &latency, &negative) == 0 && !negative) {
             w.due = w.at + int64_t(latency) * 1000;
-            if (const pa_timing_info *timing = pa_stream_get_timing_info(m_stream))
+            if (const pa_timing_info *timing = pa_stream_get_timing_info(m_connection.stream()))
                 w.sinkLatencyMs = double(timing->configured_sink_usec) / 1000.0;
-            w.ok = pa_stream_write(m_stream, sound.data(), sound.size() * 2, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+            w.ok = pa_stream_write(m_connection.stream(), sound.data(), sound.size() * 2, nullptr, 0, PA_SEEK_RELATIVE)
+                == 0;
         }
-        pa_threaded_mainloop_unlock(m_loop);
+        m_connection.unlock();
         return w;
     }
 
 private:
-    void onContextState()
-    {
-        const pa_context_state_t state = pa_context_get_state(m_context);
-        if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED)
-            m_failed = true;
-        if (state != PA_CONTEXT_READY)
-            return;
-        const pa_sample_spec sampleFormat = CueStream::sampleSpec();
-        m_stream = pa_stream_new(m_context, "calibration clicks", &sampleFormat, nullptr);
-        pa_stream_set_state_callback(
-            m_stream,
-            [](pa_stream *stream, void *self) {
-                const pa_stream_state_t state = pa_stream_get_state(stream);
-                static_cast<ClickStream *>(self)->m_ready = state == PA_STREAM_READY;
-                if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-                    static_cast<ClickStream *>(self)->m_failed = true;
-            },
-            this);
-        pa_stream_set_write_callback(
-            m_stream,
-            [](pa_stream *stream, size_t bytes, void *) {
-                const std::vector<char> silence(bytes, 0);
-                pa_stream_write(stream, silence.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE);
-            },
-            this);
-        const pa_buffer_attr attr = CueStream::bufferAttributes();
-        // Timing updates for the latency asked before each click; they change nothing of the sink's.
-        const auto flags =
-            pa_stream_flags_t(CueStream::Flags | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-        if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0)
-            m_failed = true;
-    }
-
-    pa_threaded_mainloop *m_loop = nullptr;
-    pa_context *m_context = nullptr;
-    pa_stream *m_stream = nullptr;
-    bool m_ready = false;
-    bool m_failed = false;
+    CueStream::Connection m_connection;
 };
 
 // Clicks played through the sound server by a stream of our own with the program's settings.
@@ -1217,6 +1196,8 @@ int main(int argc, char **argv)
         return runCues(s);
     if (s.mode == "drill")
         return runDrill(s);
+    if (s.mode == "startcue")
+        return runStartCue(s);
     if (s.mode == "calibrate")
         return runCalibrate(s);
     fail("unknown mode " + s.mode);

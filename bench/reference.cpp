@@ -13,8 +13,7 @@
 // wrong-answer cue at every Enter (a cue still playing is not restarted). A cue asked for
 // while only silence is queued is written over that silence from the point the server is
 // playing (PA_SEEK_RELATIVE_ON_READ), as the program does; otherwise it follows what is
-// queued. With REFERENCE_APPEND set, every cue simply follows what is queued, to show what
-// writing over the queue saves.
+// queued.
 
 #include <QApplication>
 #include <QLabel>
@@ -68,93 +67,40 @@ class Sound
 public:
     enum Cue { Start, Right, Wrong };
 
+    // The cues are decoded first, then the stream is opened.
     Sound()
-        : m_append(qEnvironmentVariableIsSet("REFERENCE_APPEND"))
+        : m_cues{{decode(QStringLiteral("sound/hello.wav")), decode(QStringLiteral("sound/Good.wav")),
+                  decode(QStringLiteral("sound/bum.wav"))}}
+        , m_connection("reference", "cues", pa_stream_flags_t(0), [this](pa_stream *, size_t bytes) {
+            write(int64_t(bytes / MixFormat::BytesPerFrame), PA_SEEK_RELATIVE);
+        })
     {
-        m_cues[Start] = decode(QStringLiteral("sound/hello.wav"));
-        m_cues[Right] = decode(QStringLiteral("sound/Good.wav"));
-        m_cues[Wrong] = decode(QStringLiteral("sound/bum.wav"));
-
-        m_loop = pa_threaded_mainloop_new();
-        if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0)
-            return;
-        pa_threaded_mainloop_lock(m_loop);
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "reference");
-        pa_context_set_state_callback(
-            m_context, [](pa_context *, void *self) { static_cast<Sound *>(self)->onContextState(); }, this);
-        pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
-        pa_threaded_mainloop_unlock(m_loop);
-    }
-
-    Sound(const Sound &) = delete;
-    Sound &operator=(const Sound &) = delete;
-
-    ~Sound()
-    {
-        if (!m_loop)
-            return;
-        pa_threaded_mainloop_lock(m_loop);
-        if (m_stream) {
-            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-            pa_stream_disconnect(m_stream);
-            pa_stream_unref(m_stream);
-        }
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        pa_threaded_mainloop_unlock(m_loop);
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
     }
 
     void play(Cue cue)
     {
-        if (!m_loop)
+        if (!m_connection.started())
             return;
-        pa_threaded_mainloop_lock(m_loop);
+        m_connection.lock();
         if (m_playing < 0) {
             m_playing = cue;
             m_position = 0;
             // Only silence queued: the cue replaces it from the point the server is playing.
-            if (!m_append && m_ready && m_silenceWritten >= m_queueFrames)
-                write(m_queueFrames, PA_SEEK_RELATIVE_ON_READ);
+            const pa_buffer_attr *attr =
+                m_connection.ready() ? pa_stream_get_buffer_attr(m_connection.stream()) : nullptr;
+            const int64_t queueFrames = attr ? int64_t(attr->tlength / MixFormat::BytesPerFrame) : 0;
+            if (attr && m_silenceWritten >= queueFrames)
+                write(queueFrames, PA_SEEK_RELATIVE_ON_READ);
         }
-        pa_threaded_mainloop_unlock(m_loop);
+        m_connection.unlock();
     }
 
 private:
-    // These run in the sound thread, or with its lock held.
-    void onContextState()
-    {
-        if (pa_context_get_state(m_context) != PA_CONTEXT_READY)
-            return;
-        const pa_sample_spec sampleFormat = CueStream::sampleSpec();
-        m_stream = pa_stream_new(m_context, "cues", &sampleFormat, nullptr);
-        pa_stream_set_state_callback(
-            m_stream, [](pa_stream *, void *self) { static_cast<Sound *>(self)->onStreamState(); }, this);
-        pa_stream_set_write_callback(
-            m_stream,
-            [](pa_stream *, size_t bytes, void *self) {
-                static_cast<Sound *>(self)->write(int64_t(bytes / MixFormat::BytesPerFrame), PA_SEEK_RELATIVE);
-            },
-            this);
-        const pa_buffer_attr attr = CueStream::bufferAttributes();
-        pa_stream_connect_playback(m_stream, nullptr, &attr, CueStream::Flags, nullptr, nullptr);
-    }
-
-    void onStreamState()
-    {
-        if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
-            return;
-        if (const pa_buffer_attr *attr = pa_stream_get_buffer_attr(m_stream))
-            m_queueFrames = int64_t(attr->tlength / MixFormat::BytesPerFrame);
-        m_ready = true;
-    }
-
-    // Writes frames of the playing cue, then silence.
+    // Writes frames of the playing cue, then silence; in the sound thread, or with its lock held.
     void write(int64_t frames, pa_seek_mode_t seek)
     {
-        if (frames <= 0 || !m_stream)
+        pa_stream *stream = m_connection.stream();
+        if (frames <= 0 || !stream)
             return;
         m_block.assign(size_t(frames), 0);
         int64_t filled = 0;
@@ -172,22 +118,17 @@ private:
             m_silenceWritten += frames;
         else
             m_silenceWritten = frames;
-        pa_stream_write(m_stream, m_block.data(), size_t(frames) * MixFormat::BytesPerFrame, nullptr, 0, seek);
+        pa_stream_write(stream, m_block.data(), size_t(frames) * MixFormat::BytesPerFrame, nullptr, 0, seek);
     }
 
-    const bool m_append;
-    std::array<std::vector<int16_t>, 3> m_cues;
-    pa_threaded_mainloop *m_loop = nullptr;
-    pa_context *m_context = nullptr;
-    pa_stream *m_stream = nullptr;
-    bool m_ready = false;
-    int64_t m_queueFrames = 0;
+    std::array<std::vector<int16_t>, 3> m_cues; // by Cue
     // Silence written since the last frame of a cue: once it is as long as the queue, only
     // silence is queued.
     int64_t m_silenceWritten = 0;
     std::vector<int16_t> m_block;
     int m_playing = -1;
     int64_t m_position = 0;
+    CueStream::Connection m_connection; // last: its thread stops before the rest goes
 };
 
 #endif

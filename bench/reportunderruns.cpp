@@ -1,9 +1,10 @@
 // Linked into the benchmark build of the program. When the environment has
 // TSIFROKHOD_BENCH_UNDERRUNS set to a file name, the program writes the count of its sound
-// stream's underruns (SoundOutput::underrunCount) into that file when it is ended with
-// SIGTERM, as benchx ends it, and then exits. Without the variable it does nothing.
+// stream's underruns (SoundLoader::underrunCount: -1 while the sound module is not in) into
+// that file when it is ended with SIGTERM, as benchx ends it, and then exits. Without the
+// variable it does nothing.
 
-#include "audio/soundoutput.h"
+#include "app/soundloader.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -16,13 +17,13 @@
 
 namespace {
 
-std::atomic<SoundOutput *> output = nullptr;
+std::atomic<SoundLoader *> output = nullptr;
 int reportFd = -1;
 
 void reportAndExit(int)
 {
     // Only what a signal handler may do: an atomic read, formatting into a local buffer, write.
-    const SoundOutput *sound = output.load();
+    const SoundLoader *sound = output.load();
     char text[32];
     const int length = std::snprintf(text, sizeof text, "%d\n", sound ? sound->underrunCount() : -1);
     if (reportFd >= 0 && length > 0) {
@@ -38,9 +39,9 @@ void installUnderrunReport()
     if (path.isEmpty())
         return;
     reportFd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    // main() makes the output a child of the application, right after this runs.
+    // main() makes the loader a child of the application, right after this runs.
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        output = QCoreApplication::instance()->findChild<SoundOutput *>();
+        output = QCoreApplication::instance()->findChild<SoundLoader *>();
         std::signal(SIGTERM, reportAndExit);
     });
 }

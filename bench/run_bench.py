@@ -36,6 +36,7 @@ RESPONSE_RATIO_TARGET = 1.20
 RESPONSE_MEDIAN_TARGET = 16.7
 RESPONSE_P99_TARGET = 33.3
 ONSET_TARGET = 3.0
+START_CUE_TARGET = 15.0  # ms from the first paint to the start cue
 CUE_RUN_MINUTES = 10
 PROGRESS_OPEN_TARGET = 100.0
 JOURNAL_ANSWERS = 40000  # a year of daily practice
@@ -327,13 +328,21 @@ class Bench:
                 result = self.benchx_run("onset", k, dirs[k], extra)
                 if r >= warm:
                     runs[k].append(result)
-        # What writing a cue over the queued silence saves: the reference appending it instead.
-        env = dict(os.environ, REFERENCE_APPEND="1")
-        appended = []
-        for _ in range(1 if self.quick else 2):
-            appended += self.benchx_run("onset", "R", dirs["R"], extra, env=env)["onset_ms"]
         calibrations.append(self.calibrate())
-        self.results["onset"] = {"cues": cues, "runs": runs, "calibrations": calibrations, "appended": appended}
+        self.results["onset"] = {"cues": cues, "runs": runs, "calibrations": calibrations}
+
+    # The start cue: the first paint to the start cue's first sample, one start a run.
+    def start_cue(self):
+        warm, counted = self.rounds()
+        order = ["P", "R"]
+        runs = {k: [] for k in order}
+        dirs = {k: self.workdir("startcue-" + k) for k in order}
+        for r in range(warm + counted):
+            for k in self.rotated(order, r):
+                result = self.benchx_run("startcue", k, dirs[k])
+                if r >= warm:
+                    runs[k].append(result)
+        self.results["start_cue"] = runs
 
     def calibrate(self):
         done = subprocess.run([self.benchx, "calibrate", "--clicks", "10" if self.quick else "20"],
@@ -588,6 +597,7 @@ class Bench:
         add("")
 
         self.report_onset(add)
+        self.report_start_cue(add)
         self.report_cue_run(add)
 
         ahead = self.playback_offset()
@@ -729,9 +739,6 @@ class Bench:
             noisy = sum(r["noisy"] for r in on["runs"][k])
             add(f"| {name[k]} | {onset_headline(median(played[k]))} | {span(played[k], 2)} | {span(run_medians, 2)} | "
                 f"{median(monitor):.2f} | {missed} / {noisy} |")
-        appended = [x + ahead for x in on["appended"]]
-        add(f"| reference, each cue appended to what is queued instead of written over it | "
-            f"{onset_headline(median(appended))} | {span(appended, 2)} | – | {median(on['appended']):.2f} | – |")
         add("")
         writes = [median(c["write_to_monitor_ms"]) for c in cals]
         aheads = [-median(c["due_to_monitor_ms"]) for c in cals]
@@ -751,6 +758,37 @@ class Bench:
         add("")
         add(f"Target median ≤ {ONSET_TARGET:.0f} ms on the server's playback clock: "
             f"**{onset_verdict(median(played['P']), ONSET_TARGET)}**.")
+        add("")
+
+    def report_start_cue(self, add):
+        runs = self.results["start_cue"]
+        ahead = self.playback_offset()
+        name = {k: v[0] for k, v in self.programs.items()}
+        add("### Start cue: the first paint → the first sample of the start cue on the server's playback clock, "
+            "one start a run")
+        add("")
+        add("The program loads its sound layer only after its first frame; the reference opens its stream before. "
+            "The same calibration as above; the cue's own lead-in is subtracted.")
+        add("")
+        add("| program | first paint → start cue, median ms | min–max ms | exec → first paint, median ms | missed |")
+        add("|---|---|---|---|---|")
+        played = {}
+        for k in ("P", "R"):
+            played[k] = [x + ahead for r in runs[k] for x in r["onset_ms"]]
+            missed = sum(r["missed"] for r in runs[k])
+            paints = [r["first_paint_ms"] for r in runs[k]]
+            # Below zero is no fault here: a cue may start before the window is painted.
+            headline = (f"{median(played[k]):.2f}" + (" (before the first paint)" if median(played[k]) < 0 else "")
+                        if played[k] else "–")
+            add(f"| {name[k]} | {headline} | {span(played[k], 2) if played[k] else '–'} | {median(paints):.1f} | "
+                f"{missed} |")
+        add("")
+        if played["P"]:
+            add(f"Target: the start cue begins within {START_CUE_TARGET:.0f} ms of the first frame: "
+                f"**{verdict_ms(median(played['P']), START_CUE_TARGET)}** (median; the slowest start "
+                f"{max(played['P']):.2f} ms).")
+        else:
+            add("Target: the start cue begins within 15 ms of the first frame: **not judged, no start cue was heard**.")
         add("")
 
     def report_cue_run(self, add):
@@ -838,6 +876,7 @@ def main():
     try:
         for title, step in (("first paint and peak memory", bench.startup), ("callgrind", bench.callgrind),
                             ("response", bench.response), ("cue onset", bench.onset),
+                            ("start cue", bench.start_cue),
                             ("checks in one run", bench.drill), ("cues under load", bench.cue_run),
                             ("cues with no load", bench.quiet_cue_run), ("cues after a rest", bench.rest_onset),
                             ("left alone", bench.idle), ("progress window", bench.progress_window)):

@@ -49,6 +49,7 @@ expected_files() {
     {
         echo bin/tsifrokhod
         echo libexec/tsifrokhod/tsifrokhod-launcher
+        echo "$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$BUILD_DIR/CMakeCache.txt")/tsifrokhod/libtsifrokhod_sound.so"
         echo share/applications/$APP_ID.desktop
         echo share/metainfo/$APP_ID.metainfo.xml
         for size in 16 22 24 32 48 64 128 256; do

@@ -1,4 +1,4 @@
-#include "quiz/wavplayer.h"
+#include "audio/wavplayer.h"
 
 #include "audio/decodewav.h"
 
