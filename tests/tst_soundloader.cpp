@@ -5,8 +5,8 @@
 
 #include "app/soundloader.h"
 #include "audio/soundlayer.h"
+#include "core/options.h"
 #include "quiz/form3.h"
-#include "settings/options.h"
 
 #include <QDir>
 #include <QFile>
