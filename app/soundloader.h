@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quiz/cueplayer.h"
+#include "core/cueplayer.h"
 
 #include <QObject>
 #include <QPointer>

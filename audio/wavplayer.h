@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/soundoutput.h"
-#include "quiz/cueplayer.h"
+#include "core/cueplayer.h"
 
 #include <QPointer>
 #include <QString>

@@ -16,11 +16,11 @@
 // verdict with the question told to a screen reader (describeAnswerBox, the Announcer), and at
 // the end of a series the results window Form4 opened.
 
+#include "core/cueplayer.h"
 #include "core/drillengine.h"
 #include "core/options.h"
 #include "core/questiongenerator.h"
 #include "progress/journalrecorder.h"
-#include "quiz/cueplayer.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "audio/soundoutput.h"
 #include "audio/wavplayer.h"
-#include "quiz/cueplayer.h"
+#include "core/cueplayer.h"
 #include "soundfixture.h"
 
 #include <QDir>

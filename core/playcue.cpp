@@ -1,4 +1,4 @@
-#include "quiz/cueplayer.h"
+#include "core/cueplayer.h"
 
 void PlayCue(CuePlayer &player, qint16 option)
 {
