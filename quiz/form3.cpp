@@ -367,7 +367,6 @@ void Form3::Form_Load()
     fitHeight(Label7);
     fitHeight(Label8);
     showQuestion();
-    m_journal.questionShown();
     describeAnswerBox();
 }
 
@@ -447,13 +446,13 @@ void Form3::NewQuestion()
 {
     m_drill.NewQuestion();
     showQuestion();
-    m_journal.questionShown();
 }
 
 void Form3::showQuestion()
 {
     Text1->setText(m_drill.factorA());
     Text2->setText(m_drill.factorB());
+    m_journal.questionShown();
 }
 
 void Form3::showCounters()
@@ -473,27 +472,18 @@ void Form3::Command2_Click()
     else if (outcome.verdict == DrillEngine::Verdict::Wrong)
         PlayCue(*MCIWnd1, m_options.SoundOnWrong);
     Text3->setText(QString());
-    // Typing in the answer box, as nearly always, the focus stays there: what the check changes
-    // on the screen goes there first, and the journal and a screen reader are told after. Where
-    // the focus moves, the screen reader is told before it moves, as it hears the box then.
-    const bool focusStays = Text3->hasFocus();
 
     if (outcome.verdict == DrillEngine::Verdict::Invalid) {
         // The same question stays; the pupil types again at once.
-        if (focusStays)
-            showNow();
         describeAnswerBox();
         Text3->setFocus(Qt::OtherFocusReason);
         return;
     }
+    m_journal.record(judgedA, judgedB, m_drill.answer(), outcome.verdict == DrillEngine::Verdict::Right,
+                     outcome.seriesEnded, outcome.seriesTests, outcome.seriesErrors);
 
     showCounters();
     showQuestion();
-    if (focusStays)
-        showNow();
-    m_journal.record(judgedA, judgedB, m_drill.answer(), outcome.verdict == DrillEngine::Verdict::Right,
-                     outcome.seriesEnded, outcome.seriesTests, outcome.seriesErrors);
-    m_journal.questionShown();
     describeAnswerBox();
     // The results window, which takes the focus, tells the last verdict with the results: a
     // screen reader drops the notification above in the flood of events that disabling this
@@ -508,12 +498,6 @@ void Form3::Command2_Click()
     }
     if (outcome.focusAnswerBox)
         Text3->setFocus(Qt::OtherFocusReason);
-}
-
-void Form3::showNow()
-{
-    // The window's pending repaint, done at once rather than when the event loop comes to it.
-    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
 }
 
 void Form3::AppendDigit(QChar digit)

@@ -96,7 +96,6 @@ private:
     void describeAnswerBox();
     void showQuestion();
     void showCounters();
-    void showNow();
     void setBackgroundColor(qint32 bgr);
 
     Options &m_options;

@@ -66,30 +66,6 @@ QImage paintedAfresh(QWidget *window)
     return picture;
 }
 
-// Takes a picture of a window's screen each time a widget is shown: the announcer shows
-// itself with every message for a screen reader.
-class PictureAtShow : public QObject
-{
-public:
-    PictureAtShow(QWidget *shown, QWidget *window)
-        : m_window(window)
-    {
-        shown->installEventFilter(this);
-    }
-    QList<QImage> pictures;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            pictures.append(onScreen(m_window));
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-};
-
 } // namespace
 
 class TestRepaint : public QObject
@@ -104,8 +80,6 @@ private slots:
     void boxesInEveryLook();
     void labelRepaintedInPart_data();
     void labelRepaintedInPart();
-    void onScreenBeforeTold_data();
-    void onScreenBeforeTold();
 };
 
 void TestRepaint::initTestCase()
@@ -275,37 +249,6 @@ void TestRepaint::labelRepaintedInPart()
                                 .arg(strip.height())
                                 .arg(differences(shown, afresh))));
     }
-}
-
-void TestRepaint::onScreenBeforeTold_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::newRow("wrong") << "99";
-    QTest::newRow("invalid") << "";
-    QTest::newRow("right") << "right";
-}
-
-// Typing in the answer box, the pupil's check is on the screen, verdict, counters and the
-// next question, by the time a screen reader is told of it.
-void TestRepaint::onScreenBeforeTold()
-{
-    QFETCH(QString, answer);
-
-    Form3Fixture f(QByteArray("16777215,1,1,1,0\r\n"));
-    QVERIFY(f.showActive());
-    QLineEdit *entry = f.text("Text3");
-    if (answer == QLatin1String("right"))
-        answer = QString::number(f.text("Text1")->text().toInt() * f.text("Text2")->text().toInt());
-    QTest::keyClicks(entry, answer);
-    QCoreApplication::processEvents();
-    const QImage before = onScreen(f.form.get());
-    PictureAtShow told(f.control("VerdictAnnouncer"), f.form.get());
-    QTest::keyClick(entry, Qt::Key_Return);
-    QCOMPARE(told.pictures.size(), 1);
-    QCoreApplication::processEvents();
-    const QImage after = onScreen(f.form.get());
-    QVERIFY(after != before);
-    QVERIFY2(told.pictures.first() == after, qPrintable(differences(told.pictures.first(), after)));
 }
 
 QTEST_MAIN(TestRepaint)
