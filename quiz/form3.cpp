@@ -582,16 +582,30 @@ void Form3::changeEvent(QEvent *event)
     // While a child window is open this window takes no input; should the window manager
     // hand it the focus anyway (a click on it, Alt+Tab, a dialog of the child closing), the
     // focus goes on to the child, or to the dialog the child has open.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled()) {
-        QWidget *child = QApplication::activeModalWidget();
-        if (!child)
-            child = m_resultsWindow ? m_resultsWindow.data()
-                : m_settingsWindow  ? m_settingsWindow.data()
-                                    : m_progressWindow.data();
-        if (child && child->isVisible())
-            QTimer::singleShot(0, child, [child] { showInFront(child); });
-    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled())
+        QTimer::singleShot(0, this, [this] { passActivationOn(0); });
     QWidget::changeEvent(event);
+}
+
+void Form3::passActivationOn(int attempt)
+{
+    if (!isActiveWindow() || isEnabled())
+        return;
+    QWidget *child = QApplication::activeModalWidget();
+    if (!child)
+        child = m_resultsWindow ? m_resultsWindow.data()
+            : m_settingsWindow  ? m_settingsWindow.data()
+                                : m_progressWindow.data();
+    if (!child || !child->isVisible())
+        return;
+    showInFront(child);
+    // A window manager may turn the request down and leave the focus here: one that reads the
+    // click which activated this window only after the request takes the request for an older
+    // one. So while this window stays the active one it asks again a little later, when the
+    // request carries the time of the click or a later one.
+    static constexpr std::array kAgainAfterMs{100, 250, 500, 1000};
+    if (attempt < int(kAgainAfterMs.size()))
+        QTimer::singleShot(kAgainAfterMs[size_t(attempt)], this, [this, attempt] { passActivationOn(attempt + 1); });
 }
 
 void Form3::closeEvent(QCloseEvent *event)

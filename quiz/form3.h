@@ -97,6 +97,9 @@ private:
     void showQuestion();
     void showCounters();
     void setBackgroundColor(qint32 bgr);
+    // Hands the activation the window manager gave this disabled window on to the child
+    // window (or the child's dialog), asking again a few times while it is not taken.
+    void passActivationOn(int attempt);
 
     Options &m_options;
     // The test number, the error count, the question and ResultsShown; the window shows
