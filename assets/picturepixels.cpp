@@ -37,8 +37,8 @@ bool appendPicture(QByteArray &arrays, QByteArray &table, int index, const QStri
         }
     }
     arrays += "\n};\n\n";
-    table += "    {\"" + name.toUtf8() + "\", " + QByteArray::number(pixels.width()) + ", " +
-             QByteArray::number(pixels.height()) + ", kPixels" + QByteArray::number(index) + "},\n";
+    table += "    {\"" + name.toUtf8() + "\", " + QByteArray::number(pixels.width()) + ", "
+        + QByteArray::number(pixels.height()) + ", kPixels" + QByteArray::number(index) + "},\n";
     return true;
 }
 
@@ -64,12 +64,11 @@ int main(int argc, char *argv[])
     }
     QByteArray source = "// Made by tsifrokhod_picturepixels from the pictures' PNG files; do not edit.\n\n"
                         "#include \"common/picturepixels.h\"\n\n"
-                        "namespace {\n\n" +
-                        arrays + "} // namespace\n\nconst PicturePixels kPicturePixels[] = {\n" + table +
-                        "};\nconst int kPicturePixelsCount = " + QByteArray::number(argc - 2) + ";\n";
+                        "namespace {\n\n"
+        + arrays + "} // namespace\n\nconst PicturePixels kPicturePixels[] = {\n" + table
+        + "};\nconst int kPicturePixelsCount = " + QByteArray::number(argc - 2) + ";\n";
     QFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(source) != source.size() ||
-        !out.flush()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(source) != source.size() || !out.flush()) {
         std::fprintf(stderr, "%s: cannot write\n", argv[1]);
         return 1;
     }

@@ -30,7 +30,7 @@ QPixmap readPicture(const QString &name, bool twice)
     if (!picture)
         return {};
     const QImage image(reinterpret_cast<const uchar *>(picture->pixels), picture->width, picture->height,
-                       picture->width * 4, QImage::Format_ARGB32_Premultiplied);
+                       qsizetype(sizeof(std::uint32_t)) * picture->width, QImage::Format_ARGB32_Premultiplied);
     QPixmap pixmap = QPixmap::fromImage(image);
     // As Qt's reader gives a file named name@2x.png.
     if (twice)

@@ -37,7 +37,8 @@ QString firstDifference(const QImage &made, const QImage &decoded)
 
 } // namespace
 
-class TestPictures : public QObject {
+class TestPictures : public QObject
+{
     Q_OBJECT
 
 private slots:
