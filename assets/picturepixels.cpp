@@ -1,7 +1,8 @@
-// Run by the build: turns the pictures into the pixels the program paints, so that it needs
-// no PNG decoding at start. Writes one C++ source with a constant array per file, in
-// QImage's ARGB32_Premultiplied layout (one 32-bit 0xAARRGGBB word per pixel, which is the
-// same memory on any byte order), and a table of them by name.
+// Run by the build: decodes the pictures once, so that the program decodes no PNG at start.
+// Writes one C++ source with, per file, the image Qt's PNG reader gives of it: its palette
+// (0xAARRGGBB words) and one palette index per pixel, row by row; and a table of them by name.
+// A byte a pixel keeps the program's file small; turning the indices into a pixmap's
+// premultiplied pixels is the step QPixmap::fromImage() took on the decoded file as well.
 //
 //     tsifrokhod_picturepixels OUTPUT.cpp NAME=FILE.png ...
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-// The file's image as a QPixmap holds it on the raster paint engine: premultiplied.
 bool appendPicture(QByteArray &arrays, QByteArray &table, int index, const QString &name, const QString &file)
 {
     const QImage read(file);
@@ -22,23 +22,27 @@ bool appendPicture(QByteArray &arrays, QByteArray &table, int index, const QStri
         std::fprintf(stderr, "%s: not a picture\n", qPrintable(file));
         return false;
     }
-    if (!read.hasAlphaChannel()) {
-        // An opaque picture would be held as RGB32 by a pixmap, not as these pixels.
-        std::fprintf(stderr, "%s: has no transparency\n", qPrintable(file));
+    if (read.format() != QImage::Format_Indexed8 || read.width() % 4 != 0) {
+        // The program wraps the indices as they are, in lines of whole 32-bit words.
+        std::fprintf(stderr, "%s: not an 8-bit palette picture a multiple of 4 pixels wide\n", qPrintable(file));
         return false;
     }
-    const QImage pixels = read.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    arrays += "const std::uint32_t kPixels" + QByteArray::number(index) + "[] = {";
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto *line = reinterpret_cast<const quint32 *>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            arrays += (x % 8 == 0 ? "\n    " : " ");
-            arrays += "0x" + QByteArray::number(line[x], 16).rightJustified(8, '0') + ",";
-        }
+    const QByteArray number = QByteArray::number(index);
+    arrays += "const std::uint32_t kPalette" + number + "[] = {";
+    const QList<QRgb> palette = read.colorTable();
+    for (qsizetype i = 0; i < palette.size(); ++i)
+        arrays +=
+            (i % 8 == 0 ? "\n    " : " ") + ("0x" + QByteArray::number(palette[i], 16).rightJustified(8, '0')) + ",";
+    arrays += "\n};\n\nalignas(4) const std::uint8_t kIndices" + number + "[] = {";
+    for (int y = 0; y < read.height(); ++y) {
+        const uchar *line = read.constScanLine(y);
+        for (int x = 0; x < read.width(); ++x)
+            arrays += (x % 16 == 0 ? "\n    " : " ") + QByteArray::number(line[x]) + ",";
     }
     arrays += "\n};\n\n";
-    table += "    {\"" + name.toUtf8() + "\", " + QByteArray::number(pixels.width()) + ", "
-        + QByteArray::number(pixels.height()) + ", kPixels" + QByteArray::number(index) + "},\n";
+    table += "    {\"" + name.toUtf8() + "\", " + QByteArray::number(read.width()) + ", "
+        + QByteArray::number(read.height()) + ", kIndices" + number + ", kPalette" + number + ", "
+        + QByteArray::number(palette.size()) + "},\n";
     return true;
 }
 

@@ -24,13 +24,13 @@ const PicturePixels *findPicture(const QString &name, bool twice)
 
 QPixmap readPicture(const QString &name, bool twice)
 {
-    // The build has decoded the PNG files already, into the pixels a pixmap holds; the
-    // image only wraps them, and the pixmap takes them without a conversion.
+    // The build has decoded the PNG file already: the image only wraps its indices, and the
+    // pixmap turns them into its premultiplied pixels as it did with the decoded file.
     const PicturePixels *picture = findPicture(name, twice);
     if (!picture)
         return {};
-    const QImage image(reinterpret_cast<const uchar *>(picture->pixels), picture->width, picture->height,
-                       qsizetype(sizeof(std::uint32_t)) * picture->width, QImage::Format_ARGB32_Premultiplied);
+    QImage image(picture->indices, picture->width, picture->height, picture->width, QImage::Format_Indexed8);
+    image.setColorTable(QList<QRgb>(picture->palette, picture->palette + picture->paletteSize));
     QPixmap pixmap = QPixmap::fromImage(image);
     // As Qt's reader gives a file named name@2x.png.
     if (twice)
