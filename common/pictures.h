@@ -5,8 +5,8 @@
 #include <QString>
 
 // The program's pictures, by name ("settings", "digits"): name.png is drawn for 100 % and
-// name@2x.png, beside it, at twice the resolution for 200 %. The build makes the pixels of
-// both files (common/picturepixels.h), so reading a picture decodes nothing.
+// name@2x.png, beside it, at twice the resolution for 200 %. The build decodes both files
+// (common/picturepixels.h), so reading a picture decodes no PNG.
 
 // One of the two files of a picture as it is drawn, 1x or 2x; a null pixmap when it is missing.
 QPixmap readPicture(const QString &name, bool twice);
