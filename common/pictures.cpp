@@ -1,25 +1,41 @@
 #include "common/pictures.h"
 
+#include "common/picturepixels.h"
+
 #include <QGuiApplication>
-#include <QImageReader>
+#include <QImage>
 #include <QScreen>
+
+#include <span>
 
 namespace {
 
-QString picturePath(const QString &name, bool twice)
+const PicturePixels *findPicture(const QString &name, bool twice)
 {
-    return QStringLiteral(":/pictures/%1%2.png").arg(name, twice ? QStringLiteral("@2x") : QString());
+    const QString fileName = twice ? name + QStringLiteral("@2x") : name;
+    for (const PicturePixels &picture : std::span(kPicturePixels, kPicturePixelsCount)) {
+        if (QLatin1StringView(picture.name) == fileName)
+            return &picture;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 QPixmap readPicture(const QString &name, bool twice)
 {
-    // Told the format, the reader takes Qt's own PNG decoder at once; left to find it out,
-    // it first loads every image format plugin to ask each whether the file is its kind.
-    QImageReader reader(picturePath(name, twice), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
+    // The build has decoded the PNG file already: the image only wraps its indices, and the
+    // pixmap turns them into its premultiplied pixels as it did with the decoded file.
+    const PicturePixels *picture = findPicture(name, twice);
+    if (!picture)
+        return {};
+    QImage image(picture->indices, picture->width, picture->height, picture->width, QImage::Format_Indexed8);
+    image.setColorTable(QList<QRgb>(picture->palette, picture->palette + picture->paletteSize));
+    QPixmap pixmap = QPixmap::fromImage(image);
+    // As Qt's reader gives a file named name@2x.png.
+    if (twice)
+        pixmap.setDevicePixelRatio(2.0);
+    return pixmap;
 }
 
 namespace {

@@ -4,8 +4,9 @@
 #include <QPixmap>
 #include <QString>
 
-// The program's pictures in the resources, by name ("settings", "digit7"): name.png is drawn
-// for 100 % and name@2x.png, beside it, at twice the resolution for 200 %.
+// The program's pictures, by name ("settings", "digits"): name.png is drawn for 100 % and
+// name@2x.png, beside it, at twice the resolution for 200 %. The build decodes both files
+// (common/picturepixels.h), so reading a picture decodes no PNG.
 
 // One of the two files of a picture as it is drawn, 1x or 2x; a null pixmap when it is missing.
 QPixmap readPicture(const QString &name, bool twice);

@@ -107,7 +107,7 @@ QLabel *makeLabel(QWidget *parent, const char *name)
     if (row.centred)
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setAccessibleDescription(QString::fromUtf8(row.meaning));
-    setColor(label, QPalette::WindowText, Qt::black);
+    // Its caption's colour comes with the window's background (Form3::setBackgroundColor).
     // The captions of other sizes are drawn from the 12-point face that the question and the
     // counters load.
     if (row.points != 12)
@@ -128,8 +128,11 @@ QLineEdit *makeFactorBox(QWidget *parent, const char *name, const QString &acces
 
 void setBoxColors(QWidget *box, qint32 background, qint32 text)
 {
-    setColor(box, QPalette::Base, colorFromBgr(background));
-    setColor(box, QPalette::Text, colorFromBgr(text));
+    // Both in one palette: every palette set is resolved against the parent's anew.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, colorFromBgr(background));
+    palette.setColor(QPalette::Text, colorFromBgr(text));
+    box->setPalette(palette);
 }
 
 // A label that sizes itself keeps its width and takes the height its text needs.
@@ -154,6 +157,11 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     setAccessibleName(kCaption);
     // The answer and factor boxes' font is the window's own; they inherit it.
     setFont(windowFont(kSansSerif, 18, true));
+    // The options are read before the controls are made, so that the window takes its
+    // background while it has no children to pass the palette on to; Form_Load sets the same
+    // colour again at no cost.
+    const OptionsResult load = LoadOptions();
+    setColor(this, QPalette::Window, colorFromBgr(load.options.BackgroundColor));
     {
         // A line edit lays out its empty text in Qt's default font the moment it is made, before
         // it takes the window's font. With the window's font as the default for that moment, the
@@ -173,7 +181,7 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     MCIWnd2 = openPlayer(QStringLiteral("sound/Good.wav"));
     MCIWnd3 = openPlayer(QStringLiteral("sound/hello.wav"));
 
-    Form_Load();
+    Form_Load(load);
     m_journal.restartWhenEnabled(this);
     Text3->setFocus(Qt::OtherFocusReason);
 }
@@ -352,9 +360,8 @@ void Form3::connectControls()
     connect(progress, &QShortcut::activated, this, &Form3::openProgressWindow);
 }
 
-void Form3::Form_Load()
+void Form3::Form_Load(const OptionsResult &load)
 {
-    const OptionsResult load = LoadOptions();
     m_options = load.options;
     if (!load.ok())
         QMessageBox::warning(nullptr, kCaption, load.message());

@@ -90,7 +90,8 @@ private:
     void createButtons();
     void placeControls();
     void connectControls();
-    void Form_Load();
+    // Takes the options read at the start of the constructor (see there).
+    void Form_Load(const OptionsResult &load);
     void setVerdictLine(const QString &text);
     QString spokenAnswerBox() const;
     void describeAnswerBox();
