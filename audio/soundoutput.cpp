@@ -21,8 +21,11 @@ namespace {
 constexpr int kBytesPerFrame = MixFormat::BytesPerFrame;
 // The most handed over at once: more than the queue; the server asks for the rest again.
 constexpr qint32 kMaxBlockFrames = 12288;
-// What is mixed is converted and handed over in pieces of this size.
-constexpr qint32 kChunkFrames = 2048;
+// What is mixed is converted and handed over in pieces of this size: a whole block, so that
+// a cue written over the queue reaches the server as one write. In pieces, a server that
+// stalls between them (a loaded machine) and then plays on to catch up could read the
+// silence still queued under the pieces it had not yet taken.
+constexpr qint32 kChunkFrames = kMaxBlockFrames;
 // After a failed attempt the server is tried again at a cue, but not more often than this.
 constexpr int kRetryMs = 1000;
 // How long cues wait for a connection being made before they run on in silence.
