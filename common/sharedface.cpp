@@ -19,7 +19,7 @@ SharedFace::SharedFace(const QFont &source, const QFont &font, qreal dpi)
         return;
     // Qt's own pixel size for a point size: to the hundredth, then to the whole pixel.
     const qreal pixels = std::floor(font.pointSizeF() * dpi / 72 * 100 + 0.5) / 100;
-    m_face.setPixelSize(std::round(pixels));
+    m_face.setPixelSize(qRound(pixels));
 }
 
 bool SharedFace::layOut(QTextLayout &layout) const

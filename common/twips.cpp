@@ -4,11 +4,9 @@
 #include <QScreen>
 #include <QWidget>
 
-#include <cmath>
-
 int twipsToPixels(int twips, qreal logicalDpi)
 {
-    return int(std::lround(twips * logicalDpi / 1440.0));
+    return qRound(twips * logicalDpi / 1440.0);
 }
 
 QRect placeRect(const Place &place, qreal logicalDpi)

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 
 namespace {
@@ -217,7 +216,7 @@ QMargins frameExtents(QWidget *window)
         return {};
     // The display counts its own pixels; the window's are larger by its pixel ratio.
     const qreal ratio = window->devicePixelRatioF();
-    const auto logical = [ratio](uint32_t pixels) { return int(std::lround(pixels / ratio)); };
+    const auto logical = [ratio](uint32_t pixels) { return qRound(pixels / ratio); };
     const std::array<uint32_t, 4> &f = *frame;
     return QMargins(logical(f[0]), logical(f[2]), logical(f[1]), logical(f[3]));
 }

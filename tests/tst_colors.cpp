@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 // The contrast rule for the captions on the main window's background, and the colour
 // conversions it starts from.
 class TestColors : public QObject
@@ -12,6 +14,7 @@ private slots:
     void captionColor_data();
     void captionColor();
     void contrastIsSymmetric();
+    void luminanceOfEveryChannelValue();
 };
 
 void TestColors::captionColor_data()
@@ -53,6 +56,28 @@ void TestColors::contrastIsSymmetric()
     QCOMPARE(contrastRatio(QColor(255, 0, 0), QColor(255, 0, 0)), 1.0);
     QCOMPARE(relativeLuminance(Qt::black), 0.0);
     QCOMPARE(relativeLuminance(Qt::white), 1.0);
+}
+
+// The luminance comes from a table of each channel value's linear light: every entry against
+// the formula it stands for, in each of the three channels.
+void TestColors::luminanceOfEveryChannelValue()
+{
+    for (int value = 0; value < 256; ++value) {
+        const double c = value / 255.0;
+        const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        const QColor colours[3] = {QColor(value, 0, 0), QColor(0, value, 0), QColor(0, 0, value)};
+        for (int channel = 0; channel < 3; ++channel) {
+            const double luminance = relativeLuminance(colours[channel]);
+            const double expected = weights[channel] * linear;
+            const QString shown = QStringLiteral("channel %1, value %2: %3 against %4")
+                                      .arg(channel)
+                                      .arg(value)
+                                      .arg(luminance, 0, 'g', 17)
+                                      .arg(expected, 0, 'g', 17);
+            QVERIFY2(std::abs(luminance - expected) <= 1e-14 * expected, qPrintable(shown));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestColors)
