@@ -2,6 +2,8 @@
 
 #include "core/numbertext.h"
 
+#include <cmath>
+
 bool isValidEntry(const QString &entry)
 {
     const double value = leadingNumberValue(entry);
@@ -13,7 +15,7 @@ QString productText(const QString &firstFactor, const QString &secondFactor, con
     // The factor boxes hold only the program's own single digits, which always read.
     const double product =
         plainNumberValue(firstFactor, locale).value_or(0.0) * plainNumberValue(secondFactor, locale).value_or(0.0);
-    return numberText(qRound64(product));
+    return numberText(std::llround(product));
 }
 
 QString wrongVerdict(const QString &factorA, const QString &factorB, const QString &product)
