@@ -1,5 +1,7 @@
 #include "progress/errorscale.h"
 
+#include "common/colors.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,18 +11,6 @@ namespace {
 // Nine steps, lightest first (the "yellow, orange, red" sequential scale of map makers).
 constexpr std::array<QRgb, 9> kSteps = {0xffffcc, 0xffeda0, 0xfed976, 0xfeb24c, 0xfd8d3c,
                                         0xfc4e2a, 0xe31a1c, 0xbd0026, 0x800026};
-
-double channelLuminance(int value)
-{
-    const double c = value / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor &color)
-{
-    return 0.2126 * channelLuminance(color.red()) + 0.7152 * channelLuminance(color.green())
-        + 0.0722 * channelLuminance(color.blue());
-}
 
 } // namespace
 
@@ -43,7 +33,7 @@ QColor untriedColor()
 
 QColor textColorOn(const QColor &background)
 {
-    const double l = luminance(background);
+    const double l = relativeLuminance(background);
     const double onBlack = (l + 0.05) / 0.05;
     const double onWhite = 1.05 / (l + 0.05);
     return onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white);
