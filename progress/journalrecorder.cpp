@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -44,7 +45,10 @@ JournalRecorder::JournalRecorder(const QString &journalPath, const QString &sett
     m_questionTime.start();
 }
 
-JournalRecorder::~JournalRecorder() = default;
+JournalRecorder::~JournalRecorder()
+{
+    writePending();
+}
 
 void JournalRecorder::restartWhenEnabled(QWidget *window)
 {
@@ -59,6 +63,13 @@ void JournalRecorder::questionShown()
 void JournalRecorder::record(const QString &factorA, const QString &factorB, const QString &entry, bool right,
                              bool seriesEnd, int seriesTests, int seriesErrors)
 {
+    recordLater(factorA, factorB, entry, right, seriesEnd, seriesTests, seriesErrors);
+    writePending();
+}
+
+void JournalRecorder::recordLater(const QString &factorA, const QString &factorB, const QString &entry, bool right,
+                                  bool seriesEnd, int seriesTests, int seriesErrors)
+{
     if (!m_keep)
         return;
     JournalEntry line;
@@ -72,9 +83,17 @@ void JournalRecorder::record(const QString &factorA, const QString &factorB, con
     line.seriesEnd = seriesEnd;
     line.seriesTests = seriesEnd ? seriesTests : 0;
     line.seriesErrors = seriesEnd ? seriesErrors : 0;
-    if (!m_writer.append(line) && m_notice.isEmpty())
-        m_notice = QStringLiteral("Не все ответы записаны в журнал %1: %2.")
-                       .arg(QFileInfo(m_writer.path()).fileName(), m_writer.reason());
+    m_pending.append(line);
+}
+
+void JournalRecorder::writePending()
+{
+    const QList<JournalEntry> lines = std::exchange(m_pending, {});
+    for (const JournalEntry &line : lines) {
+        if (!m_writer.append(line) && m_notice.isEmpty())
+            m_notice = QStringLiteral("Не все ответы записаны в журнал %1: %2.")
+                           .arg(QFileInfo(m_writer.path()).fileName(), m_writer.reason());
+    }
 }
 
 QString JournalRecorder::setKeepsJournal(bool keep)

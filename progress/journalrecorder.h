@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -29,10 +30,17 @@ public:
     // The question's time starts again whenever the window is enabled again: while a child
     // window keeps it disabled, the question cannot be answered.
     void restartWhenEnabled(QWidget *window);
-    // A judged answer to factorA x factorB (the texts on show). A series end carries what
-    // the results window shows.
+    // A judged answer to factorA x factorB (the texts on show), written at once. A series
+    // end carries what the results window shows.
     void record(const QString &factorA, const QString &factorB, const QString &entry, bool right, bool seriesEnd,
                 int seriesTests, int seriesErrors);
+    // The same line, with the time and the question's time of now, kept to be written by
+    // writePending, or when the recorder goes: the main window writes it once the verdict is
+    // on the screen, so that the file's opening and writing do not hold the verdict up.
+    void recordLater(const QString &factorA, const QString &factorB, const QString &entry, bool right,
+                     bool seriesEnd, int seriesTests, int seriesErrors);
+    // Writes the lines kept by recordLater, in their order.
+    void writePending();
 
     bool keepsJournal() const { return m_keep; }
     // Sets the switch and saves it; an empty string when saved, otherwise the Russian notice.
@@ -54,5 +62,6 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_keep = true;
     QString m_notice;
+    QList<JournalEntry> m_pending; // lines recorded and not yet written
     std::unique_ptr<QObject> m_enabledWatch;
 };

@@ -327,6 +327,8 @@ void ProgressWindow::connectControls()
 
 void ProgressWindow::loadJournal()
 {
+    // An answer given just before the window opened may not be in the file yet.
+    m_recorder.writePending();
     m_journal = readJournal(m_recorder.journalPath());
     QStringList notices;
     if (!m_recorder.notice().isEmpty())

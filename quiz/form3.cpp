@@ -486,8 +486,9 @@ void Form3::Command2_Click()
         Text3->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_journal.record(judgedA, judgedB, m_drill.answer(), outcome.verdict == DrillEngine::Verdict::Right,
-                     outcome.seriesEnded, outcome.seriesTests, outcome.seriesErrors);
+    m_journal.recordLater(judgedA, judgedB, m_drill.answer(), outcome.verdict == DrillEngine::Verdict::Right,
+                          outcome.seriesEnded, outcome.seriesTests, outcome.seriesErrors);
+    writeJournalAfterFrame();
 
     showCounters();
     showQuestion();
@@ -570,6 +571,32 @@ void Form3::paintEvent(QPaintEvent *event)
             MCIWnd2->prepare();
         });
     }
+}
+
+namespace {
+
+const QEvent::Type kWriteJournal = QEvent::Type(QEvent::registerEventType());
+
+} // namespace
+
+void Form3::writeJournalAfterFrame()
+{
+    // Qt posts a window's repaint at low priority, and events of one priority come in the
+    // order they were posted: posted at low priority too, after the check's changes, this
+    // one comes once the frame with the verdict has been painted and sent to the display.
+    if (std::exchange(m_journalWritePosted, true))
+        return;
+    QCoreApplication::postEvent(this, new QEvent(kWriteJournal), Qt::LowEventPriority);
+}
+
+bool Form3::event(QEvent *event)
+{
+    if (event->type() == kWriteJournal) {
+        m_journalWritePosted = false;
+        m_journal.writePending();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void Form3::keyPressEvent(QKeyEvent *event)

@@ -14,7 +14,8 @@
 // the CuePlayerFactory (in the program, WavPlayer, which mixes into the sound stream of
 // audio/SoundOutput). Then the box is emptied, the counters and the question shown anew, the
 // verdict with the question told to a screen reader (describeAnswerBox, the Announcer), and at
-// the end of a series the results window Form4 opened.
+// the end of a series the results window Form4 opened. The answer's journal line is taken then
+// and written once that frame is on the screen (writeJournalAfterFrame).
 
 #include "core/cueplayer.h"
 #include "core/drillengine.h"
@@ -78,6 +79,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -93,6 +95,7 @@ private:
     // Takes the options read at the start of the constructor (see there).
     void Form_Load(const OptionsResult &load);
     void setVerdictLine(const QString &text);
+    void writeJournalAfterFrame();
     QString spokenAnswerBox() const;
     void describeAnswerBox();
     void showQuestion();
@@ -130,6 +133,7 @@ private:
     bool m_placed = false;
     bool m_answerCuesPrepared = false; // the answer cues are decoded once the first frame is out
     bool m_loaded = false;             // the first question has been described
+    bool m_journalWritePosted = false; // the event that writes the journal's waiting lines is on its way
     QPointer<QWidget> m_resultsWindow;
     QPointer<QWidget> m_settingsWindow;
     JournalRecorder m_journal; // every judged answer goes into journal.csv

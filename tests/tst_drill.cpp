@@ -1,5 +1,6 @@
 #include "form3fixture.h"
 
+#include "progress/journal.h"
 #include "quiz/form4.h"
 
 #include <QTextEdit>
@@ -68,6 +69,8 @@ private slots:
     void keypadKeepsFocus();
     void caretAtStartOnFocus_data();
     void caretAtStartOnFocus();
+    void journalLinesInTheirOrder();
+    void journalLineKeptWhenTheWindowGoes();
 
 private:
     void checkByEnter(Form3Fixture &f, const QString &entry);
@@ -906,6 +909,45 @@ void TestDrill::caretAtStartOnFocus()
     QCOMPARE(box->text(), QStringLiteral("42"));
     QCOMPARE(box->cursorPosition(), 0);
     QVERIFY(!box->hasSelectedText());
+}
+
+void TestDrill::journalLinesInTheirOrder()
+{
+    // Three answers given before the window has had a moment to repaint: the file is left
+    // alone until then, and then holds every answer, in the order given.
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    QList<QStringList> given;
+    for (const QString &entry : {rightAnswer(f), QStringLiteral("1"), QStringLiteral("07")}) {
+        given.append({f.text("Text1")->text(), f.text("Text2")->text(), entry});
+        checkByEnter(f, entry);
+    }
+    QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("journal.csv"))));
+    QTRY_COMPARE(readJournal(f.dir.filePath(QStringLiteral("journal.csv"))).entries.size(), 3);
+    const QList<JournalEntry> lines = readJournal(f.dir.filePath(QStringLiteral("journal.csv"))).entries;
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(QString::number(lines[i].factorA), given[i][0]);
+        QCOMPARE(QString::number(lines[i].factorB), given[i][1]);
+        QCOMPARE(lines[i].entry, given[i][2]);
+        QCOMPARE(lines[i].right, i == 0);
+    }
+}
+
+void TestDrill::journalLineKeptWhenTheWindowGoes()
+{
+    // The program may end straight after an answer (Esc in the results window): the answer
+    // still reaches the file.
+    Form3Fixture f;
+    QVERIFY(f.showActive());
+    const QString a = f.text("Text1")->text();
+    const QString b = f.text("Text2")->text();
+    checkByEnter(f, QStringLiteral("5"));
+    f.form.reset();
+    const JournalReadout journal = readJournal(f.dir.filePath(QStringLiteral("journal.csv")));
+    QCOMPARE(journal.entries.size(), 1);
+    QCOMPARE(QString::number(journal.entries[0].factorA), a);
+    QCOMPARE(QString::number(journal.entries[0].factorB), b);
+    QCOMPARE(journal.entries[0].entry, QStringLiteral("5"));
 }
 
 QTEST_MAIN(TestDrill)

@@ -122,6 +122,7 @@ private slots:
     void questionTimeStartsAgainWhenEnabled();
     void mainWindowRecordsAndOpensWithF3();
     void refusedEntryIsNotRecorded();
+    void answerJustGivenIsShown();
 
 private:
     std::unique_ptr<WindowFixture> m_fixture;
@@ -463,10 +464,28 @@ void TestProgressWindow::refusedEntryIsNotRecorded()
     QTest::keyClicks(f.text("Text3"), QStringLiteral("0"));
     QTest::keyClick(f.text("Text3"), Qt::Key_Return);
     QCOMPARE(f.form->testNumber(), 1);
+    // A line is written once the window has repainted: everything posted is delivered first.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!QFileInfo::exists(QStringLiteral("journal.csv")));
     QTest::keyClicks(f.text("Text3"), QStringLiteral("99"));
     QTest::keyClick(f.text("Text3"), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(readJournal(QStringLiteral("journal.csv")).entries.size(), 1);
+}
+
+void TestProgressWindow::answerJustGivenIsShown()
+{
+    // F3 straight after Enter, before the window has repainted: the answer is in the window.
+    Form3Fixture f(QByteArray("255,0,0,0,10\r\n"));
+    QVERIFY(f.showActive());
+    QTest::keyClicks(f.text("Text3"), QStringLiteral("5"));
+    QTest::keyClick(f.text("Text3"), Qt::Key_Return);
+    QTest::keyClick(f.text("Text3"), Qt::Key_F3);
+    QTRY_VERIFY(f.form->progressWindow());
+    auto *window = qobject_cast<ProgressWindow *>(f.form->progressWindow());
+    QVERIFY(window);
+    QCOMPARE(window->summary().answers, 1);
+    QCOMPARE(window->summary().right, 0);
 }
 
 QTEST_MAIN(TestProgressWindow)
