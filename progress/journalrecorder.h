@@ -37,8 +37,8 @@ public:
     // The same line, with the time and the question's time of now, kept to be written by
     // writePending, or when the recorder goes: the main window writes it once the verdict is
     // on the screen, so that the file's opening and writing do not hold the verdict up.
-    void recordLater(const QString &factorA, const QString &factorB, const QString &entry, bool right,
-                     bool seriesEnd, int seriesTests, int seriesErrors);
+    void recordLater(const QString &factorA, const QString &factorB, const QString &entry, bool right, bool seriesEnd,
+                     int seriesTests, int seriesErrors);
     // Writes the lines kept by recordLater, in their order.
     void writePending();
 
