@@ -1,9 +1,9 @@
 #include "core/questiongenerator.h"
 
 #include <QRandomGenerator>
-#include <QTime>
 
 #include <bit>
+#include <ctime>
 
 namespace {
 
@@ -66,5 +66,10 @@ Factors QuestionGenerator::draw()
 
 float secondsSinceMidnight()
 {
-    return float(QTime::currentTime().msecsSinceStartOfDay()) / 1000.0f;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    const int msecs = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000 + int(now.tv_nsec / 1000000);
+    return float(msecs) / 1000.0f;
 }

@@ -47,4 +47,7 @@ private:
     int m_attempts = 0;
 };
 
+// The local time of day in seconds, as the generator's clock. The time zone is the one the C
+// library read at the first call: the value only seeds the draw, and reading the zone again at
+// every call would look up its file on disk at every check.
 float secondsSinceMidnight();

@@ -39,7 +39,7 @@ private:
 JournalRecorder::JournalRecorder(const QString &journalPath, const QString &settingsPath)
     : m_writer(journalPath)
     , m_settingsPath(settingsPath.isEmpty() ? QString::fromLatin1(kJournalSettingsFileName) : settingsPath)
-    , m_clock([] { return QDateTime::currentDateTime(); })
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
     , m_keep(loadKeepJournal(m_settingsPath))
 {
     m_questionTime.start();
@@ -73,7 +73,6 @@ void JournalRecorder::recordLater(const QString &factorA, const QString &factorB
     if (!m_keep)
         return;
     JournalEntry line;
-    line.setDateTime(m_clock());
     line.factorA = factorA.toInt();
     line.factorB = factorB.toInt();
     line.entry = entry;
@@ -83,13 +82,14 @@ void JournalRecorder::recordLater(const QString &factorA, const QString &factorB
     line.seriesEnd = seriesEnd;
     line.seriesTests = seriesEnd ? seriesTests : 0;
     line.seriesErrors = seriesEnd ? seriesErrors : 0;
-    m_pending.append(line);
+    m_pending.append({line, m_clock()});
 }
 
 void JournalRecorder::writePending()
 {
-    const QList<JournalEntry> lines = std::exchange(m_pending, {});
-    for (const JournalEntry &line : lines) {
+    const QList<std::pair<JournalEntry, QDateTime>> lines = std::exchange(m_pending, {});
+    for (auto [line, checked] : lines) {
+        line.setDateTime(checked.toLocalTime());
         if (!m_writer.append(line) && m_notice.isEmpty())
             m_notice = QStringLiteral("Не все ответы записаны в журнал %1: %2.")
                            .arg(QFileInfo(m_writer.path()).fileName(), m_writer.reason());

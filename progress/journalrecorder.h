@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QObject;
 class QWidget;
@@ -51,8 +52,9 @@ public:
     QString notice() const { return m_notice; }
     QString journalPath() const { return m_writer.path(); }
 
-    // The local time of a check; the clock is replaceable for tests.
-    QDateTime now() const { return m_clock(); }
+    // The local time of a check. The clock is replaceable for tests; it may give its time in
+    // any zone (the program's own gives UTC, the cheapest to read).
+    QDateTime now() const { return m_clock().toLocalTime(); }
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 private:
@@ -62,6 +64,8 @@ private:
     std::function<QDateTime()> m_clock;
     bool m_keep = true;
     QString m_notice;
-    QList<JournalEntry> m_pending; // lines recorded and not yet written
+    // Lines recorded and not yet written, each with the moment of its check: turned into
+    // local time as it is written, which keeps the time zone's lookup out of the check.
+    QList<std::pair<JournalEntry, QDateTime>> m_pending;
     std::unique_ptr<QObject> m_enabledWatch;
 };

@@ -118,6 +118,8 @@ private slots:
     void lineEndings();
 
     void noFileUntilTheFirstAnswer();
+    void checkTimeIsLocal_data();
+    void checkTimeIsLocal();
     void headerOnce();
     void lineLeftUnendedStaysAlone();
     void refusedWhereItCannotWrite_data();
@@ -282,6 +284,48 @@ void TestJournal::noFileUntilTheFirstAnswer()
     // Nothing but the journal: the switch's file is written only when the switch changes.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("journal.csv")});
+}
+
+void TestJournal::checkTimeIsLocal_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // a POSIX TZ value: no zone files needed
+    QTest::newRow("half an hour off the hour") << QByteArray("IST-5:30");
+    QTest::newRow("west of Greenwich") << QByteArray("EST5");
+}
+
+void TestJournal::checkTimeIsLocal()
+{
+    // The recorder's own clock: a line written later still carries the local time of its check.
+    QFETCH(QByteArray, zone);
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    JournalRecorder recorder(path(), path(QStringLiteral("journal.ini")));
+    const QDateTime before = QDateTime::currentDateTime();
+    recorder.recordLater(QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("56"), true, false, 0, 0);
+    const QDateTime today = recorder.now();
+    recorder.writePending();
+    const QDateTime after = QDateTime::currentDateTime();
+    const JournalReadout journal = readJournal(path());
+    if (hadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
+    QCOMPARE(journal.entries.size(), 1);
+    // Wall-clock times compared as such; whole seconds in the file.
+    const auto wallClock = [](const QDate &date, const QTime &time) { return QDateTime(date, time, Qt::UTC); };
+    const QDateTime from =
+        wallClock(before.date(), QTime(before.time().hour(), before.time().minute(), before.time().second()));
+    const QDateTime to = wallClock(after.date(), after.time());
+    const JournalEntry &line = journal.entries.at(0);
+    const QDateTime written = wallClock(line.date, QTime::fromMSecsSinceStartOfDay(line.secondsOfDay * 1000));
+    QVERIFY2(written >= from && written <= to,
+             qPrintable(written.toString(Qt::ISODate) + QLatin1String(" not between ") + from.toString(Qt::ISODate)
+                        + QLatin1String(" and ") + to.toString(Qt::ISODate)));
+    const QDateTime now = wallClock(today.date(), today.time());
+    QVERIFY(now >= from && now <= to);
 }
 
 void TestJournal::headerOnce()

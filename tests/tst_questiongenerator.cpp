@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <array>
+#include <ctime>
 
 class TestQuestionGenerator : public QObject
 {
@@ -13,6 +14,8 @@ private slots:
     void everyPairEquallyLikely();
     void reseedMixesTheClock();
     void attemptsAverage();
+    void timeOfDayIsLocal_data();
+    void timeOfDayIsLocal();
 };
 
 void TestQuestionGenerator::everyPairEquallyLikely_data()
@@ -110,4 +113,34 @@ void TestQuestionGenerator::attemptsAverage()
 }
 
 QTEST_GUILESS_MAIN(TestQuestionGenerator)
+void TestQuestionGenerator::timeOfDayIsLocal_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // a POSIX TZ value: no zone files needed
+    QTest::newRow("UTC") << QByteArray("UTC0");
+    QTest::newRow("half an hour off the hour") << QByteArray("IST-5:30");
+    QTest::newRow("west of Greenwich") << QByteArray("EST5");
+}
+
+void TestQuestionGenerator::timeOfDayIsLocal()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const int before = QTime::currentTime().msecsSinceStartOfDay();
+    const float seconds = secondsSinceMidnight();
+    const int after = QTime::currentTime().msecsSinceStartOfDay();
+    if (hadZone)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
+    tzset();
+    if (after < before)
+        QSKIP("midnight came between the readings");
+    // A float holds the seconds of a day to within 8 ms.
+    QVERIFY2(seconds >= before / 1000.0f - 0.01f && seconds <= after / 1000.0f + 0.01f,
+             qPrintable(QStringLiteral("%1 s, local time between %2 and %3 ms").arg(seconds).arg(before).arg(after)));
+}
+
 #include "tst_questiongenerator.moc"
