@@ -3,6 +3,7 @@
 #include "progress/journalrecorder.h"
 #include "progress/journalsettings.h"
 #include "progress/journalsummary.h"
+#include "timezone.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -297,10 +298,7 @@ void TestJournal::checkTimeIsLocal()
 {
     // The recorder's own clock: a line written later still carries the local time of its check.
     QFETCH(QByteArray, zone);
-    const QByteArray saved = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", zone);
-    tzset();
+    const TimeZoneForTest inZone(zone);
     JournalRecorder recorder(path(), path(QStringLiteral("journal.ini")));
     const QDateTime before = QDateTime::currentDateTime();
     recorder.recordLater(QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("56"), true, false, 0, 0);
@@ -308,11 +306,6 @@ void TestJournal::checkTimeIsLocal()
     recorder.writePending();
     const QDateTime after = QDateTime::currentDateTime();
     const JournalReadout journal = readJournal(path());
-    if (hadZone)
-        qputenv("TZ", saved);
-    else
-        qunsetenv("TZ");
-    tzset();
     QCOMPARE(journal.entries.size(), 1);
     // Wall-clock times compared as such; whole seconds in the file.
     const auto wallClock = [](const QDate &date, const QTime &time) { return QDateTime(date, time, Qt::UTC); };

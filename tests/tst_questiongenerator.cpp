@@ -1,9 +1,9 @@
 #include "core/questiongenerator.h"
+#include "timezone.h"
 
 #include <QtTest>
 
 #include <array>
-#include <ctime>
 
 class TestQuestionGenerator : public QObject
 {
@@ -112,7 +112,6 @@ void TestQuestionGenerator::attemptsAverage()
              qPrintable(QString::number(double(attempts) / kDraws)));
 }
 
-QTEST_GUILESS_MAIN(TestQuestionGenerator)
 void TestQuestionGenerator::timeOfDayIsLocal_data()
 {
     QTest::addColumn<QByteArray>("zone"); // a POSIX TZ value: no zone files needed
@@ -124,18 +123,10 @@ void TestQuestionGenerator::timeOfDayIsLocal_data()
 void TestQuestionGenerator::timeOfDayIsLocal()
 {
     QFETCH(QByteArray, zone);
-    const QByteArray saved = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", zone);
-    tzset();
+    const TimeZoneForTest inZone(zone);
     const int before = QTime::currentTime().msecsSinceStartOfDay();
     const float seconds = secondsSinceMidnight();
     const int after = QTime::currentTime().msecsSinceStartOfDay();
-    if (hadZone)
-        qputenv("TZ", saved);
-    else
-        qunsetenv("TZ");
-    tzset();
     if (after < before)
         QSKIP("midnight came between the readings");
     // A float holds the seconds of a day to within 8 ms.
@@ -143,4 +134,5 @@ void TestQuestionGenerator::timeOfDayIsLocal()
              qPrintable(QStringLiteral("%1 s, local time between %2 and %3 ms").arg(seconds).arg(before).arg(after)));
 }
 
+QTEST_GUILESS_MAIN(TestQuestionGenerator)
 #include "tst_questiongenerator.moc"
