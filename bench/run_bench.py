@@ -831,7 +831,7 @@ class Bench:
             "",
             f"One journal line added to it (open, one write, close), 1,000 times: median "
             f"{pr['append_us_median']:.1f} µs, max {pr['append_us_max']:.1f} µs. The response run above adds a line "
-            f"at every Enter to a journal of the same size.",
+            f"at every Enter to a journal of the same size, once the verdict's frame has gone to the X server.",
             "",
         ]
 
