@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -24,13 +25,44 @@ xcb_connection_t *x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+// The atoms these hints use, interned together the first time any is needed on a connection:
+// one round trip to the X server for all of them rather than one each, while the main window
+// is being made. Atoms stay the same for as long as the server runs.
+enum AtomName : std::size_t {
+    MotifWmHints,
+    NetWmState,
+    NetWmStateSkipTaskbar,
+    NetWmStateSkipPager,
+    NetSupported,
+    NetRequestFrameExtents,
+    NetFrameExtents,
+    AtomCount
+};
+
+constexpr std::array<const char *, AtomCount> kAtomNames = {
+    "_MOTIF_WM_HINTS",          "_NET_WM_STATE",  "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_FRAME_EXTENTS"};
+
+xcb_atom_t atom(xcb_connection_t *connection, AtomName name)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return result;
+    static xcb_connection_t *internedOn = nullptr;
+    static std::array<xcb_atom_t, AtomCount> atoms = {};
+    if (internedOn != connection) {
+        std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
+        for (std::size_t i = 0; i < AtomCount; ++i)
+            cookies[i] = xcb_intern_atom(connection, 0, uint16_t(strlen(kAtomNames[i])), kAtomNames[i]);
+        bool all = true;
+        for (std::size_t i = 0; i < AtomCount; ++i) {
+            xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+            atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            all = all && reply;
+            free(reply);
+        }
+        // A failed request is asked again next time.
+        internedOn = all ? connection : nullptr;
+    }
+    return atoms[name];
 }
 
 // How long a window manager that takes the request gets to answer it, at most: openbox and
@@ -50,7 +82,7 @@ xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window)
 bool supportedByWindowManager(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t wanted)
 {
     const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
+        xcb_get_property(connection, 0, root, atom(connection, NetSupported), XCB_ATOM_ATOM, 0, 4096);
     xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
     bool found = false;
     if (reply && reply->format == 32) {
@@ -132,7 +164,7 @@ void forbidMoving(QWidget *window)
         decorations |= MwmDecorMenu;
     }
     const std::array<uint32_t, 5> hints = {MwmHintsFunctions | MwmHintsDecorations, functions, decorations, 0, 0};
-    const xcb_atom_t motif = atom(connection, "_MOTIF_WM_HINTS");
+    const xcb_atom_t motif = atom(connection, MotifWmHints);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, uint32_t(hints.size()), hints.data());
     xcb_flush(connection);
 }
@@ -143,9 +175,9 @@ void skipTaskbar(QWidget *window)
     if (!connection)
         return;
     const auto id = xcb_window_t(window->winId());
-    const std::array<xcb_atom_t, 2> states = {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                              atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+    const std::array<xcb_atom_t, 2> states = {atom(connection, NetWmStateSkipTaskbar),
+                                              atom(connection, NetWmStateSkipPager)};
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, atom(connection, NetWmState), XCB_ATOM_ATOM, 32,
                         uint32_t(states.size()), states.data());
     xcb_flush(connection);
 }
@@ -175,7 +207,7 @@ bool sendFrameRequest(xcb_connection_t *connection, QWidget *window)
 {
     const auto id = xcb_window_t(window->winId());
     const xcb_window_t root = rootOf(connection, id);
-    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t request = atom(connection, NetRequestFrameExtents);
     if (root == XCB_WINDOW_NONE || !supportedByWindowManager(connection, root, request))
         return false;
     xcb_client_message_event_t message = {};
@@ -204,13 +236,14 @@ QMargins frameExtents(QWidget *window)
     if (!connection)
         return {};
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom(connection, NetFrameExtents);
     std::optional<std::array<uint32_t, 4>> frame = readFrameExtents(connection, id, extents);
     if (!frame && (window->property(kFrameRequested).toBool() || sendFrameRequest(connection, window))) {
         QElapsedTimer waited;
         waited.start();
+        // Looked at often, so that the window is shown as soon as the answer is in.
         while (!(frame = readFrameExtents(connection, id, extents)) && waited.elapsed() < kFrameAnswerMs)
-            QThread::msleep(2);
+            QThread::usleep(200);
     }
     if (!frame)
         return {};

@@ -162,6 +162,13 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     // colour again at no cost.
     const OptionsResult load = LoadOptions();
     setColor(this, QPalette::Window, colorFromBgr(load.options.BackgroundColor));
+    // The native window is made first, at its final size and with its hints, and the window
+    // manager is asked for its frame at once: it works the frame out while the controls are
+    // made, and the answer is in by the time the window is shown and centred by it.
+    const qreal dpi = logicalDpiOf(this);
+    setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
+    forbidMoving(this);
+    requestFrameExtents(this);
     {
         // A line edit lays out its empty text in Qt's default font the moment it is made, before
         // it takes the window's font. With the window's font as the default for that moment, the
@@ -173,9 +180,6 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
     }
     placeControls();
     connectControls();
-    forbidMoving(this);
-    // The window manager works out the frame while the window loads; it is centred by it.
-    requestFrameExtents(this);
 
     MCIWnd1 = openPlayer(QStringLiteral("sound/bum.wav"));
     MCIWnd2 = openPlayer(QStringLiteral("sound/Good.wav"));
@@ -317,7 +321,6 @@ void Form3::createButtons()
 void Form3::placeControls()
 {
     const qreal dpi = logicalDpiOf(this);
-    setFixedSize(twipsToPixels(kClientWidth, dpi), twipsToPixels(kClientHeight, dpi));
     ::placeControls(this, kPlaces, dpi);
     const int iconSide = twipsToPixels(32 * 15, dpi);
     for (QPushButton *button : m_keypad)
