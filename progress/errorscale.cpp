@@ -33,8 +33,7 @@ QColor untriedColor()
 
 QColor textColorOn(const QColor &background)
 {
-    const double l = relativeLuminance(background);
-    const double onBlack = (l + 0.05) / 0.05;
-    const double onWhite = 1.05 / (l + 0.05);
-    return onBlack >= onWhite ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return contrastRatio(background, black) >= contrastRatio(background, white) ? black : white;
 }
