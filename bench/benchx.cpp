@@ -5,9 +5,9 @@
 // parec. Every figure is printed as one JSON object per line on standard output; times are
 // milliseconds on CLOCK_MONOTONIC.
 //
-//   benchx startup  [common] [--hold-ms 1000] -- PROGRAM [ARG...]
+//   benchx startup  [common] [--hold-ms 1000] [--late-ms 0] -- PROGRAM [ARG...]
 //       exec to the first damage of the window after it is mapped; VmHWM and VmRSS
-//       --hold-ms after that first paint.
+//       --hold-ms after that first paint, and VmHWM again --late-ms after it (if above 0).
 //   benchx response [common] [--answers 100] -- PROGRAM [ARG...]
 //       types 9, 9 and Enter --answers times; Enter to the first damage inside the verdict box.
 //   benchx onset    [common] [--cues 10] [--gap-ms 500] [--cue-file sound/bum.wav] -- PROGRAM ...
@@ -686,6 +686,7 @@ struct Settings
     std::string cwd;
     std::vector<char *> program;
     int holdMs = 1000;
+    int lateMs = 0;
     int answers = 100;
     int cues = 10;
     int gapMs = 500;
@@ -723,6 +724,8 @@ Settings parse(int argc, char **argv)
             s.cwd = value("--cwd");
         else if (arg == "--hold-ms")
             s.holdMs = std::atoi(value("--hold-ms"));
+        else if (arg == "--late-ms")
+            s.lateMs = std::atoi(value("--late-ms"));
         else if (arg == "--answers")
             s.answers = std::atoi(value("--answers"));
         else if (arg == "--cues")
@@ -805,11 +808,16 @@ int runStartup(const Settings &s)
     session.idle(s.holdMs * kMs);
     const long hwm = statusKb(session.child(), "VmHWM");
     const long rss = statusKb(session.child(), "VmRSS");
+    long lateHwm = -1;
+    if (s.lateMs > s.holdMs) {
+        session.idle(int64_t(s.lateMs - s.holdMs) * kMs);
+        lateHwm = statusKb(session.child(), "VmHWM");
+    }
     std::printf("{\"mode\": \"startup\", \"map_ms\": %.3f, \"expose_ms\": %.3f, \"first_paint_ms\": %.3f, "
-                "\"first_damage\": [%d, %d, %d, %d], \"hwm_kb\": %ld, \"rss_kb\": %ld}\n",
+                "\"first_damage\": [%d, %d, %d, %d], \"hwm_kb\": %ld, \"rss_kb\": %ld, \"late_hwm_kb\": %ld}\n",
                 ms(session.mapTime() - session.execTime()),
                 session.exposeTime() < 0 ? -1.0 : ms(session.exposeTime() - session.execTime()),
-                ms(first - session.execTime()), area.x, area.y, area.w, area.h, hwm, rss);
+                ms(first - session.execTime()), area.x, area.y, area.w, area.h, hwm, rss, lateHwm);
     return 0;
 }
 

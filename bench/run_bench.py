@@ -182,7 +182,7 @@ class Bench:
         dirs = {k: self.workdir("startup-" + k) for k in order}
         for r in range(warm + counted):
             for k in self.rotated(order, r):
-                result = self.benchx_run("startup", k, dirs[k], ["--hold-ms", "1000"])
+                result = self.benchx_run("startup", k, dirs[k], ["--hold-ms", "1000", "--late-ms", "3000"])
                 if r >= warm:
                     runs[k].append(result)
         self.results["startup"] = runs
@@ -571,6 +571,20 @@ class Bench:
         add("Pair by pair (tsifrokhod / libpulse reference): " + ", ".join(f"{x:.3f}" for x in hwm_ratio) + ".")
         add("")
         add(f"Target ≤ {MEMORY_TARGET:.2f} × the libpulse reference: **{verdict(median(hwm_ratio), MEMORY_TARGET)}**.")
+        add("")
+        late = {k: [r["late_hwm_kb"] / 1024.0 for r in v] for k, v in runs.items()}
+        add("### Peak memory three seconds after the first paint (same runs)")
+        add("")
+        add("In both sound programs libpulse's shared memory pool (the `memfd:pulseaudio` mapping) grows from "
+            "about 32 KB to 400–600 KB within the first three seconds, in a step of some 0.3 s that begins "
+            "about a second after the start cue has played out. A reading at one second can fall on either "
+            "side of that step, in either program; this one is after it.")
+        add("")
+        add("| program | median MiB | min–max MiB | ratio to libpulse reference, median (min–max) |")
+        add("|---|---|---|---|")
+        for k in ("P", "R", "B"):
+            ratios = [p / m for p, m in zip(late[k], late["R"])]
+            add(f"| {name[k]} | {median(late[k]):.1f} | {span(late[k])} | {median(ratios):.3f} ({span(ratios, 3)}) |")
         add("")
 
         resp = self.results["response"]
