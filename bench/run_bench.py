@@ -576,9 +576,10 @@ class Bench:
         add("### Peak memory three seconds after the first paint (same runs)")
         add("")
         add("In both sound programs libpulse's shared memory pool (the `memfd:pulseaudio` mapping) grows from "
-            "about 32 KB to 400–600 KB within the first three seconds, in a step of some 0.3 s that begins "
-            "about a second after the start cue has played out. A reading at one second can fall on either "
-            "side of that step, in either program; this one is after it.")
+            "about 32 KB to 400–600 KB in a step of some 0.3 s, once the stream goes over to writes of 2–4 ms. "
+            "When that happens varies from run to run, between about 0.6 and 2 s after the start, in either "
+            "program, so a reading one second after the first paint can fall on either side of the step; "
+            "this one is after it.")
         add("")
         add("| program | median MiB | min–max MiB | ratio to libpulse reference, median (min–max) |")
         add("|---|---|---|---|")
