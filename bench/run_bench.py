@@ -560,14 +560,17 @@ class Bench:
         add("")
         self.report_shares(add, cg["shares"])
 
+        def memory_table(mib):
+            add("| program | median MiB | min–max MiB | ratio to libpulse reference, median (min–max) |")
+            add("|---|---|---|---|")
+            for k in ("P", "R", "B"):
+                ratios = [p / m for p, m in zip(mib[k], mib["R"])]
+                add(f"| {name[k]} | {median(mib[k]):.1f} | {span(mib[k])} | {median(ratios):.3f} ({span(ratios, 3)}) |")
+            add("")
+
         add("### Peak memory (VmHWM one second after the first paint)")
         add("")
-        add("| program | median MiB | min–max MiB | ratio to libpulse reference, median (min–max) |")
-        add("|---|---|---|---|")
-        for k in ("P", "R", "B"):
-            ratios = [p / m for p, m in zip(hwm[k], hwm["R"])]
-            add(f"| {name[k]} | {median(hwm[k]):.1f} | {span(hwm[k])} | {median(ratios):.3f} ({span(ratios, 3)}) |")
-        add("")
+        memory_table(hwm)
         add("Pair by pair (tsifrokhod / libpulse reference): " + ", ".join(f"{x:.3f}" for x in hwm_ratio) + ".")
         add("")
         add(f"Target ≤ {MEMORY_TARGET:.2f} × the libpulse reference: **{verdict(median(hwm_ratio), MEMORY_TARGET)}**.")
@@ -581,12 +584,7 @@ class Bench:
             "program, so a reading one second after the first paint can fall on either side of the step; "
             "this one is after it.")
         add("")
-        add("| program | median MiB | min–max MiB | ratio to libpulse reference, median (min–max) |")
-        add("|---|---|---|---|")
-        for k in ("P", "R", "B"):
-            ratios = [p / m for p, m in zip(late[k], late["R"])]
-            add(f"| {name[k]} | {median(late[k]):.1f} | {span(late[k])} | {median(ratios):.3f} ({span(ratios, 3)}) |")
-        add("")
+        memory_table(late)
 
         resp = self.results["response"]
         add(f"### Response: Enter → the verdict painted (first damage in the verdict box), "
