@@ -178,7 +178,7 @@ Form3::Form3(Options &options, const CuePlayerFactory &openPlayer, QuestionGener
         createControls();
         QGuiApplication::setFont(defaultFont);
     }
-    placeControls();
+    placeControls(dpi);
     connectControls();
 
     MCIWnd1 = openPlayer(QStringLiteral("sound/bum.wav"));
@@ -318,9 +318,8 @@ void Form3::createButtons()
     setColor(Command2, QPalette::Button, colorFromBgr(Bgr::Green));
 }
 
-void Form3::placeControls()
+void Form3::placeControls(qreal dpi)
 {
-    const qreal dpi = logicalDpiOf(this);
     ::placeControls(this, kPlaces, dpi);
     const int iconSide = twipsToPixels(32 * 15, dpi);
     for (QPushButton *button : m_keypad)

@@ -90,7 +90,7 @@ private:
     void createCounters();
     void createVerdictBox();
     void createButtons();
-    void placeControls();
+    void placeControls(qreal dpi);
     void connectControls();
     // Takes the options read at the start of the constructor (see there).
     void Form_Load(const OptionsResult &load);
