@@ -26,6 +26,11 @@ constexpr qint32 kMaxBlockFrames = 12288;
 // stalls between them (a loaded machine) and then plays on to catch up could read the
 // silence still queued under the pieces it had not yet taken.
 constexpr qint32 kChunkFrames = kMaxBlockFrames;
+// What the server asks for is added to the queue once it comes to this much: each write takes
+// a block of the shared memory pool until it has been played, so writing at every request of
+// RequestMs would keep some 125 blocks (and as many pages) in use for the queue. Cues do not
+// wait for it: they are written over the queue.
+constexpr int kFeedStepMs = 20;
 // After a failed attempt the server is tried again at a cue, but not more often than this.
 constexpr int kRetryMs = 1000;
 // How long cues wait for a connection being made before they run on in silence.
@@ -461,14 +466,20 @@ void SoundOutput::onWritable(size_t bytes)
             }))
             return;
     }
-    writeBlock(qint32(std::min<qint64>(qint64(bytes) / kBytesPerFrame, kMaxBlockFrames)), PA_SEEK_RELATIVE);
-    ++m_feeds;
     const qint64 now = nowNs();
+    // The queue is filled up before the stream rests, as the server will not play it again
+    // until it is nearly full.
+    const bool rest = !sounding && now - m_lastBusyNs > qint64(RestAfterMs) * 1000000;
+    const qint64 frames = qint64(bytes) / kBytesPerFrame;
+    if (frames >= framesFor(kFeedStepMs) || (rest && frames > 0)) {
+        writeBlock(qint32(std::min<qint64>(frames, kMaxBlockFrames)), PA_SEEK_RELATIVE);
+        ++m_feeds;
+    }
     if (sounding) {
         // What the server has played tells when each sounding voice has been heard to its end.
         m_lastBusyNs = now;
         requestTimingInfo(false);
-    } else if (now - m_lastBusyNs > qint64(RestAfterMs) * 1000000) {
+    } else if (rest) {
         setResting(true);
     }
 }
@@ -510,7 +521,7 @@ void SoundOutput::onTimingInfo(int success)
         return;
     }
     const size_t writable = pa_stream_writable_size(m_stream);
-    if (writable != size_t(-1) && writable >= size_t(framesFor(RequestMs) * kBytesPerFrame))
+    if (writable != size_t(-1) && writable >= size_t(framesFor(kFeedStepMs) * kBytesPerFrame))
         onWritable(writable);
 }
 
