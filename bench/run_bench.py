@@ -578,11 +578,13 @@ class Bench:
         late = {k: [r["late_hwm_kb"] / 1024.0 for r in v] for k, v in runs.items()}
         add("### Peak memory three seconds after the first paint (same runs)")
         add("")
-        add("In both sound programs libpulse's shared memory pool (the `memfd:pulseaudio` mapping) grows from "
-            "about 32 KB to 400–600 KB in a step of some 0.3 s, once the stream goes over to writes of 2–4 ms. "
-            "When that happens varies from run to run, between about 0.6 and 2 s after the start, in either "
-            "program, so a reading one second after the first paint can fall on either side of the step; "
-            "this one is after it.")
+        add("Each write to the sound stream holds a block of libpulse's shared memory pool (the "
+            "`memfd:pulseaudio` mapping) until the server has played it. The reference writes at every "
+            "request, so once its stream goes over to writes of 2–4 ms its pool grows from about 32 KB to "
+            "400–600 KB in a step of some 0.3 s. When that happens varies from run to run, between about 0.6 "
+            "and 2 s after the start, so a reading one second after the first paint can fall on either side "
+            "of the step; this one is after it. The program gathers the requests into writes of 20 ms or "
+            "more, and its pool stays at about 120 KB.")
         add("")
         memory_table(late)
 
