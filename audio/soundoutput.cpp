@@ -195,6 +195,12 @@ void SoundOutput::startVoice(Voice voice)
     // wait for everything queued instead of being written over the silence at the read point.
     if (m_loop)
         pa_threaded_mainloop_lock(m_loop);
+    // A resting stream is set going before the voice is started, so that the silence it is
+    // filled up with goes in before the voice is mixed in.
+    if (m_loop && m_open && m_resting) {
+        m_lastBusyNs = nowNs();
+        setResting(false);
+    }
     bool started = false;
     {
         QMutexLocker locker(&m_voiceMutex);
@@ -218,7 +224,6 @@ void SoundOutput::startVoice(Voice voice)
     if (started) {
         m_lastBusyNs = nowNs();
         if (m_open) {
-            setResting(false);
             startWaitingVoices();
         } else if (m_link == Link::Lost && (!m_lastAttempt.isValid() || m_lastAttempt.hasExpired(kRetryMs))) {
             connectToServer();
@@ -439,6 +444,18 @@ void SoundOutput::setResting(bool resting)
 {
     if (!m_stream || !m_open || m_resting == resting)
         return;
+    if (!resting) {
+        // What the server asked for around the cork goes in first: it plays a stream set going
+        // again only once the queue is nearly full, and asks for nothing more meanwhile. Only
+        // silence is added, as nothing sounds while the stream rests.
+        const size_t writable = pa_stream_writable_size(m_stream);
+        if (writable != size_t(-1) && writable >= size_t(kBytesPerFrame)) {
+            writeBlock(qint32(std::min<qint64>(qint64(writable) / kBytesPerFrame, kMaxBlockFrames)), PA_SEEK_RELATIVE);
+            ++m_feeds;
+            if (!m_open)
+                return;
+        }
+    }
     if (pa_operation *corking = pa_stream_cork(m_stream, resting ? 1 : 0, nullptr, nullptr))
         pa_operation_unref(corking);
     m_resting = resting;
@@ -452,7 +469,8 @@ void SoundOutput::setResting(bool resting)
 
 void SoundOutput::onWritable(size_t bytes)
 {
-    if (!m_open)
+    // A corked stream is filled up as it is set going again (setResting).
+    if (!m_open || m_resting)
         return;
     bool sounding = false;
     {
@@ -466,20 +484,17 @@ void SoundOutput::onWritable(size_t bytes)
             }))
             return;
     }
-    const qint64 now = nowNs();
-    // The queue is filled up before the stream rests, as the server will not play it again
-    // until it is nearly full.
-    const bool rest = !sounding && now - m_lastBusyNs > qint64(RestAfterMs) * 1000000;
     const qint64 frames = qint64(bytes) / kBytesPerFrame;
-    if (frames >= framesFor(kFeedStepMs) || (rest && frames > 0)) {
+    if (frames >= framesFor(kFeedStepMs)) {
         writeBlock(qint32(std::min<qint64>(frames, kMaxBlockFrames)), PA_SEEK_RELATIVE);
         ++m_feeds;
     }
+    const qint64 now = nowNs();
     if (sounding) {
         // What the server has played tells when each sounding voice has been heard to its end.
         m_lastBusyNs = now;
         requestTimingInfo(false);
-    } else if (rest) {
+    } else if (now - m_lastBusyNs > qint64(RestAfterMs) * 1000000) {
         setResting(true);
     }
 }
